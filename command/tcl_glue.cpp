@@ -76,6 +76,20 @@ int tcl_create_command(const char *name, Tcl_CmdProc *proc, ClientData data)
     return 1;
 }
 
+int tcl_has_command(const char *name, Tcl_CmdProc *proc)
+{
+    Tcl_CmdInfo info;
+    if (!name || !Tcl_GetCommandInfo(g_glue.interp, name, &info)) return 0;
+    return !info.isNativeObjectProc && info.proc == proc;
+}
+
+int tcl_ensure_namespace(const char *name)
+{
+    if (!name) return 0;
+    if (Tcl_FindNamespace(g_glue.interp, name, nullptr, 0)) return 1;
+    return Tcl_CreateNamespace(g_glue.interp, name, nullptr, nullptr) != nullptr;
+}
+
 int tcl_create_obj_command(const char *name, Tcl_ObjCmdProc *proc, ClientData data)
 {
     if (!name || !proc) return 0;

@@ -49,6 +49,11 @@ void tcl_free_args();
 void tcl_finish_result();
 // Registers a string-form command; 1, or 0 for a null name or procedure.
 int tcl_create_command(const char *name, Tcl_CmdProc *proc, ClientData data);
+// 1 when the command name exists and is the string-form command with this procedure.
+int tcl_has_command(const char *name, Tcl_CmdProc *proc);
+// Makes the namespace (a qualified name such as "::druvex") unless it exists; 1,
+// or 0 when it cannot be made.
+int tcl_ensure_namespace(const char *name);
 // Registers an object-form command; 1, or 0 for a null name or procedure.
 int tcl_create_obj_command(const char *name, Tcl_ObjCmdProc *proc, ClientData data);
 // Makes a copy of the text the running command's result (the interpreter's

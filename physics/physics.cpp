@@ -3,10 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "command/app_state.h"
-#include "command/tcl_glue.h"
 #include "foundation/keyed_table.h"
 #include "foundation/quaternion.h"
 #include "model/model.h"
@@ -30,9 +27,6 @@ constexpr float PUSH_FACTOR = 1e-7f;
 constexpr float SPIN_FACTOR = 1e-8f;
 // Upright placement turns the body this fraction of the way back to upright.
 constexpr float UPRIGHT_FRACTION = 0.2f;
-// Seconds of one step of the simulation timer, and its requested delay in ms.
-constexpr float TIMER_STEP = 1.0f;
-constexpr int TIMER_DELAY = 0;
 // Collide object shape codes.
 constexpr int32_t SHAPE_BOX = 1;
 constexpr int32_t SHAPE_SPHERE = 2;
@@ -56,7 +50,6 @@ dSpaceID g_phys_space = nullptr;
 dJointGroupID g_phys_contacts = nullptr;
 int32_t g_phys_ready = 0;
 float g_phys_scale = 0.0f;
-int32_t g_sim_timer_pending = 0;
 int32_t g_phys_follow_id = 0;
 // 1 once ODE has been started in this process; it is closed only at exit.
 static int32_t g_ode_started = 0;
@@ -83,11 +76,6 @@ static float object_density(Viewer *viewer, CollideCache *cache);
 static int spin(Viewer *viewer, CollideCache *cache, float x, float y, float z, ForceAtPoint add);
 static void gl_identity(float *gl);
 static void close_ode();
-
-int phys_cmd_simulate(char **words)
-{
-    return 1;
-}
 
 // Bodies keep their place in the scene: their physics positions shrink or grow by
 // old scale / new scale, and sizes and masses follow the new scale.
@@ -453,35 +441,6 @@ const dReal *phys_rotation_3x4(const Matrix4 *m)
     static dMatrix3 rotation;
     for (int i = 0; i < 12; i++) rotation[i] = m->m[i];
     return rotation;
-}
-
-// The procedure name is read when the timer fires and copied before the call,
-// since the procedure may register another one and free this name.
-void phys_simulate_timer(ClientData data)
-{
-    g_sim_timer_pending = 0;
-    Viewer *viewer = static_cast<Viewer *>(data);
-    const char *proc = g_app.callbacks.simulate_proc;
-    if (!viewer || !proc || !viewer->simulating) return;
-    std::string name(proc);
-    phys_step(viewer, TIMER_STEP);
-    const char *words[2] = {name.c_str(), "SIMULATE"};
-    tcl_eval_callback_words("simulate", 2, words);
-}
-
-// The timer is always scheduled while simulating, so waiting for the next event
-// never waits longer than its delay.
-int phys_simulate_wait()
-{
-    Viewer *viewer = &g_app.viewer;
-    while (viewer->simulating) {
-        if (!g_sim_timer_pending) {
-            g_sim_timer_pending = 1;
-            tcl_create_timer(TIMER_DELAY, phys_simulate_timer, viewer);
-        }
-        Tcl_DoOneEvent(TCL_ALL_EVENTS);
-    }
-    return 0;
 }
 
 // The one place that reads a cache's collide object.

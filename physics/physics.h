@@ -1,11 +1,10 @@
 // The physics glue of the simulation build: the collide objects of the loaded
 // models as ODE rigid bodies and geometries in one world with a ground plane
-// z = 0, stepped with contacts, read back for drawing, and a Tcl timer that
-// reports each step to the registered simulate procedure. Up is +z; scene
-// lengths are divided by the physics scale on their way into ODE.
+// z = 0, stepped with contacts and read back for drawing. Up is +z; scene
+// lengths are divided by the physics scale on their way into ODE. The timer
+// that reports each step to Tcl is the command layer's (command/cmd_simulate).
 #pragma once
 #include <ode/ode.h>
-#include <tcl.h>
 
 #include <cstdint>
 
@@ -25,13 +24,9 @@ extern dJointGroupID g_phys_contacts;
 extern int32_t g_phys_ready;
 // Scene units per physics unit; 0 until the first object is placed in a world.
 extern float g_phys_scale;
-// 1 while a simulation timer is scheduled.
-extern int32_t g_sim_timer_pending;
 // Id of the collide cache the view follows; 0 for none.
 extern int32_t g_phys_follow_id;
 
-// The simulate subcommand: does nothing and sets no result; 1.
-int phys_cmd_simulate(char **words);
 // Re-places every body and geometry after the viewer's view size changed; 1, or 0
 // without a world.
 int phys_rescale_all(Viewer *viewer);
@@ -97,9 +92,3 @@ const float *phys_follow_matrix(Viewer *viewer);
 // The first 12 elements of m as an ODE rotation, in a static buffer that the next
 // call overwrites.
 const dReal *phys_rotation_3x4(const Matrix4 *m);
-// Timer procedure: steps 1.0 and calls the registered simulate procedure with the
-// word SIMULATE while data (the viewer) is simulating.
-void phys_simulate_timer(ClientData data);
-// Keeps a simulation timer scheduled and handles Tcl events until the viewer stops
-// simulating; 0.
-int phys_simulate_wait();

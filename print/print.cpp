@@ -2,6 +2,8 @@
 
 #include "command/app_state.h"
 #include "command/callbacks.h"
+#include "command/command_proc.h"
+#include "command/extension.h"
 #include "foundation/file_table.h"
 #include "foundation/last_error.h"
 #include "print/print_dialog.h"
@@ -28,6 +30,12 @@ static int has_picture(const ViewState *view);
 static int print_choice(PrintQueue *queue, const PrintChoice *choice);
 static int read_picture(ViewState *view, Viewer *viewer, std::vector<unsigned char> *rgb, int *src_w, int *src_h);
 static int write_pdf_file(const char *path, const std::vector<unsigned char> &pdf);
+
+int extension_init()
+{
+    if (!cmd_register_subcommand("print", nullptr, print_cmd)) return 0;
+    return print_init();
+}
 
 int print_cmd()
 {

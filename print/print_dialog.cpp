@@ -135,7 +135,9 @@ int dialog_run(const std::vector<std::string> &names, const std::string &default
     name_texts.push_back(nullptr);
     char *list = Tcl_Merge((int)names.size(), name_texts.data());
     const char *words[] = {DIALOG_PROC, list, default_name.c_str()};
-    int ran = tcl_eval_words(3, words);
+    // An error in the procedure goes to the background-error handler, as a
+    // callback's error does; the print then does nothing.
+    int ran = tcl_eval_callback_words("print dialog", 3, words);
     Tcl_Free(list);
     std::string answer = ran ? Tcl_GetStringResult(g_glue.interp) : "";
     Tcl_ResetResult(g_glue.interp);

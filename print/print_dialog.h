@@ -19,6 +19,8 @@ struct PrintChoice {
 // Defines ::druvex::print_dialog in the interpreter. 1, or 0 when the script fails.
 int dialog_define();
 // Runs ::druvex::print_dialog with the printers' names and the default one.
-// 1 with the choice; 0 for cancel, a dialog that raised an error, or an answer
-// of any other shape. The interpreter's result is empty afterwards.
+// 1 with the choice; 0 for cancel, a dialog that raised an error (handed to
+// the background-error handler with "(druvex print dialog callback)" added to
+// its errorInfo), or an answer of any other shape. The interpreter's result is
+// empty afterwards.
 int dialog_run(const std::vector<std::string> &names, const std::string &default_name, PrintChoice *out);

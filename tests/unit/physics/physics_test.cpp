@@ -5,6 +5,7 @@
 
 #include "command/app_state.h"
 #include "command/callbacks.h"
+#include "command/cmd_simulate.h"
 #include "command/tcl_glue.h"
 #include "foundation/keyed_table.h"
 #include "model/model.h"
@@ -547,7 +548,7 @@ TEST_F(SimulateTimer, FiveStepsReachTheProcedureThenTheWaitReturns)
     cb_set_simulate_proc("p");
     int32_t crate = add_active(box("crate", 0, 0, 10, 10));
     phys_set_simulate(viewer, 1);
-    EXPECT_EQ(phys_simulate_wait(), 0);
+    EXPECT_EQ(cmd_simulate_wait(), 0);
     EXPECT_EQ(lines(), "{p SIMULATE} {p SIMULATE} {p SIMULATE} {p SIMULATE} {p SIMULATE}");
     EXPECT_FLOAT_EQ(viewer->sim_time, 5.0f);
     EXPECT_LT(at(crate)[2], 10.0f);
@@ -561,7 +562,7 @@ TEST_F(SimulateTimer, RegisteringAnotherProcedureMidwayIsFollowed)
     eval("proc q {args} { lappend ::lines [concat q $args]; if {[llength $::lines] == 5} stop }");
     cb_set_simulate_proc("p");
     phys_set_simulate(viewer, 1);
-    EXPECT_EQ(phys_simulate_wait(), 0);
+    EXPECT_EQ(cmd_simulate_wait(), 0);
     EXPECT_EQ(lines(), "{p SIMULATE} {p SIMULATE} {q SIMULATE} {q SIMULATE} {q SIMULATE}");
 }
 
@@ -573,7 +574,7 @@ TEST_F(SimulateTimer, ProcedureNameIsALiteralWord)
          " error failed }");
     cb_set_simulate_proc("odd[stop]$x");
     phys_set_simulate(viewer, 1);
-    EXPECT_EQ(phys_simulate_wait(), 0);
+    EXPECT_EQ(cmd_simulate_wait(), 0);
     EXPECT_EQ(lines(), "{odd SIMULATE} {odd SIMULATE} {odd SIMULATE}");
 }
 
@@ -583,7 +584,7 @@ TEST_F(SimulateTimer, AnErrorInTheProcedureIsABackgroundError)
     eval("proc p {args} { lappend ::lines p; if {[llength $::lines] == 3} stop; error failed }");
     cb_set_simulate_proc("p");
     phys_set_simulate(viewer, 1);
-    EXPECT_EQ(phys_simulate_wait(), 0);
+    EXPECT_EQ(cmd_simulate_wait(), 0);
     eval("update; list [llength $::errors] [lsort -unique [lmap e $::errors {lindex $e 0}]]"
          " [string match {failed\n*(druvex simulate callback)} [lindex $::errors 0 1]]");
     EXPECT_STREQ(Tcl_GetStringResult(interp), "3 failed 1");
@@ -595,15 +596,15 @@ TEST_F(SimulateTimer, TimerWithoutProcedureOrSimulationDoesNothing)
     cb_set_simulate_proc(nullptr);
     phys_set_simulate(viewer, 1);
     g_sim_timer_pending = 1;
-    phys_simulate_timer(viewer);
+    cmd_simulate_timer(viewer);
     EXPECT_EQ(g_sim_timer_pending, 0);
     EXPECT_EQ(viewer->sim_time, 0.0f);
     eval("proc p {args} { lappend ::lines p }");
     cb_set_simulate_proc("p");
     phys_set_simulate(viewer, 0);
-    phys_simulate_timer(viewer);
+    cmd_simulate_timer(viewer);
     EXPECT_EQ(lines(), "");
-    EXPECT_EQ(phys_simulate_wait(), 0);  // not simulating: returns at once
+    EXPECT_EQ(cmd_simulate_wait(), 0);  // not simulating: returns at once
 }
 
 TEST(PhysicsDormant, WithoutAWorldTheLiveEntriesDoNothing)
@@ -615,7 +616,7 @@ TEST(PhysicsDormant, WithoutAWorldTheLiveEntriesDoNothing)
     EXPECT_EQ(phys_rescale_all(&viewer), 0);
     char word[] = "simulate";
     char *words[] = {word, nullptr};
-    EXPECT_EQ(phys_cmd_simulate(words), 1);
+    EXPECT_EQ(cmd_simulate(words), 1);
     EXPECT_EQ(g_phys_ready, 0);
     EXPECT_EQ(phys_step(&viewer, 1.0f), 0);
 }
