@@ -20,6 +20,7 @@
 GlueState g_glue;
 
 static int message_box(const char *title, const char *icon, const char *text);
+static int is_ascii(const char *text);
 static int eval_objv(int count, const char *const *words);
 static int report_callback(int code, const char *type);
 static void set_pending_result(Tcl_Obj *result);
@@ -42,8 +43,9 @@ WordList *tcl_split_args(int argc, const char *const *argv)
     g_glue.words = list;
     int count = 0;
     for (int a = 0; a < argc && count < WORD_LIST_SIZE - 1; a++) {
+        std::string argument = tcl_to_system(argv[a]);
         for (int f = 0; count < WORD_LIST_SIZE - 1; f++) {
-            char *word = str_field(argv[a], ' ', f);
+            char *word = str_field(argument.c_str(), ' ', f);
             if (!word) break;
             list->words[count++] = word;
         }
@@ -74,6 +76,30 @@ int tcl_create_command(const char *name, Tcl_CmdProc *proc, ClientData data)
     if (!name || !proc) return 0;
     Tcl_CreateCommand(g_glue.interp, name, proc, data, nullptr);
     return 1;
+}
+
+std::string tcl_to_system(const char *text)
+{
+    if (!text) return std::string();
+    if (is_ascii(text)) return text;
+    Tcl_DString converted;
+    Tcl_UtfToExternalDString(nullptr, text, -1, &converted);
+    std::string out(Tcl_DStringValue(&converted), static_cast<size_t>(Tcl_DStringLength(&converted)));
+    Tcl_DStringFree(&converted);
+    // A NUL character would cut the text short: such a text stays as Tcl holds it.
+    if (out.find('\0') != std::string::npos) return text;
+    return out;
+}
+
+std::string tcl_from_system(const char *text)
+{
+    if (!text) return std::string();
+    if (is_ascii(text)) return text;
+    Tcl_DString converted;
+    Tcl_ExternalToUtfDString(nullptr, text, -1, &converted);
+    std::string out(Tcl_DStringValue(&converted), static_cast<size_t>(Tcl_DStringLength(&converted)));
+    Tcl_DStringFree(&converted);
+    return out;
 }
 
 int tcl_has_command(const char *name, Tcl_CmdProc *proc)
@@ -228,7 +254,7 @@ unsigned long tcl_tk_create_child(const char *name, const char *parent_path)
 {
     Tk_Window parent = window_of(parent_path);
     if (!parent || !name) return 0;
-    Tk_Window win = Tk_CreateWindow(g_glue.interp, parent, name, nullptr);
+    Tk_Window win = Tk_CreateWindow(g_glue.interp, parent, tcl_from_system(name).c_str(), nullptr);
     if (!win) return 0;
     Tk_MakeWindowExist(win);
     return Tk_WindowId(win);
@@ -237,7 +263,7 @@ unsigned long tcl_tk_create_child(const char *name, const char *parent_path)
 char *tcl_read_file(const char *path)
 {
     if (!path) return nullptr;
-    Tcl_Obj *path_obj = Tcl_NewStringObj(path, -1);
+    Tcl_Obj *path_obj = Tcl_NewStringObj(tcl_from_system(path).c_str(), -1);
     Tcl_IncrRefCount(path_obj);
     Tcl_Channel chan = Tcl_FSOpenFileChannel(g_glue.interp, path_obj, "r", 0);
     Tcl_DecrRefCount(path_obj);
@@ -270,17 +296,20 @@ char *tcl_read_file(const char *path)
 void tcl_set_result(const char *text)
 {
     if (!text || !text[0]) return;
-    set_pending_result(Tcl_NewStringObj(text, -1));
+    set_pending_result(Tcl_NewStringObj(tcl_from_system(text).c_str(), -1));
 }
 
 void tcl_set_result_list(const std::vector<std::string> &items)
 {
     if (items.empty() || items.size() > static_cast<size_t>(INT_MAX)) return;
+    std::vector<std::string> converted;
+    converted.reserve(items.size());
+    for (const std::string &item : items) converted.push_back(tcl_from_system(item.c_str()));
     std::vector<const char *> texts;
     texts.reserve(items.size());
-    for (const std::string &item : items) texts.push_back(item.c_str());
+    for (const std::string &item : converted) texts.push_back(item.c_str());
     char *text = Tcl_Merge(static_cast<int>(texts.size()), texts.data());
-    tcl_set_result(text);
+    set_pending_result(Tcl_NewStringObj(text, -1));
     Tcl_Free(text);
 }
 
@@ -327,12 +356,20 @@ static int message_box(const char *title, const char *icon, const char *text)
     return code;
 }
 
-// Evaluates the words as one command at global level; returns the Tcl code.
+// 1 when every byte of the text is ASCII: the same in every system encoding.
+static int is_ascii(const char *text)
+{
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; c++)
+        if (*c >= 0x80) return 0;
+    return 1;
+}
+
+// Evaluates the words (system encoding) as one command at global level; returns the Tcl code.
 static int eval_objv(int count, const char *const *words)
 {
     std::vector<Tcl_Obj *> objv(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
-        objv[i] = Tcl_NewStringObj(words[i], -1);
+        objv[i] = Tcl_NewStringObj(tcl_from_system(words[i]).c_str(), -1);
         Tcl_IncrRefCount(objv[i]);
     }
     int code = Tcl_EvalObjv(g_glue.interp, count, objv.data(), TCL_EVAL_GLOBAL);
@@ -377,7 +414,7 @@ static Tk_Window window_of(const char *path)
     if (!path || !g_glue.interp) return nullptr;
     Tk_Window main = Tk_MainWindow(g_glue.interp);
     if (!main) return nullptr;
-    Tk_Window win = Tk_NameToWindow(g_glue.interp, path, main);
+    Tk_Window win = Tk_NameToWindow(g_glue.interp, tcl_from_system(path).c_str(), main);
     if (!win) Tcl_ResetResult(g_glue.interp);
     return win;
 }

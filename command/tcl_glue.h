@@ -2,6 +2,12 @@
 // interpreter, the word lists of running commands, script evaluation, modal
 // message boxes, Tk window lookups and timers. Every call goes to the
 // interpreter given to Druvex_Init.
+//
+// The system works in the system encoding (as Tcl hands file names to the
+// system): every word is converted into it when the command's words are
+// split, and every text the glue hands to Tcl (results, messages, callback
+// words, Tk paths, file names) is converted back. Texts made only of ASCII
+// are the same in both.
 #pragma once
 #include <tcl.h>
 
@@ -38,8 +44,15 @@ extern GlueState g_glue;
 // Zeroes the glue state, remembers the interpreter and initialises the Tcl and Tk
 // stubs ("8.4", not exact). 1 on success, 0 when a stub table is refused.
 int tcl_glue_init(Tcl_Interp *interp);
-// Splits every argument at runs of blanks into a new word list that becomes the
-// current one (the outer command's list is kept); returns it.
+// Tcl's text (UTF-8 as Tcl holds it) in the system encoding, as Tcl's own file
+// commands hand names to the system; ASCII comes back unchanged, a character the
+// encoding lacks as "?". A text holding a NUL character comes back unchanged.
+std::string tcl_to_system(const char *text);
+// Text in the system encoding made Tcl's text; ASCII comes back unchanged.
+std::string tcl_from_system(const char *text);
+// Splits every argument, converted to the system encoding, at runs of blanks
+// into a new word list that becomes the current one (the outer command's list
+// is kept); returns it.
 WordList *tcl_split_args(int argc, const char *const *argv);
 // Frees the current word list's words and pending result and makes the outer
 // command's list current again; once no command runs, boxes are shown again.

@@ -149,7 +149,7 @@ int dialog_run(const std::vector<std::string> &names, const std::string &default
     int chosen = 0;
     if (count == 3 && (strcmp(parts[0], "printer") == 0 || strcmp(parts[0], "file") == 0) && parts[1][0] != '\0') {
         out->to_file = strcmp(parts[0], "file") == 0;
-        out->target = parts[1];
+        out->target = tcl_to_system(parts[1]);
         out->paper = parts[2][0] != '\0' ? parts[2] : "default";
         chosen = 1;
     }
