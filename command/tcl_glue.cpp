@@ -21,6 +21,7 @@ GlueState g_glue;
 
 static int message_box(const char *title, const char *icon, const char *text);
 static int is_ascii(const char *text);
+static int system_is_utf8();
 static int eval_objv(int count, const char *const *words);
 static int report_callback(int code, const char *type);
 static void set_pending_result(Tcl_Obj *result);
@@ -81,7 +82,7 @@ int tcl_create_command(const char *name, Tcl_CmdProc *proc, ClientData data)
 std::string tcl_to_system(const char *text)
 {
     if (!text) return std::string();
-    if (is_ascii(text)) return text;
+    if (is_ascii(text) || system_is_utf8()) return text;
     Tcl_DString converted;
     Tcl_UtfToExternalDString(nullptr, text, -1, &converted);
     std::string out(Tcl_DStringValue(&converted), static_cast<size_t>(Tcl_DStringLength(&converted)));
@@ -94,7 +95,7 @@ std::string tcl_to_system(const char *text)
 std::string tcl_from_system(const char *text)
 {
     if (!text) return std::string();
-    if (is_ascii(text)) return text;
+    if (is_ascii(text) || system_is_utf8()) return text;
     Tcl_DString converted;
     Tcl_ExternalToUtfDString(nullptr, text, -1, &converted);
     std::string out(Tcl_DStringValue(&converted), static_cast<size_t>(Tcl_DStringLength(&converted)));
@@ -362,6 +363,14 @@ static int is_ascii(const char *text)
     for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; c++)
         if (*c >= 0x80) return 0;
     return 1;
+}
+
+// 1 when the system encoding is UTF-8, Tcl's own form: texts then pass as they
+// are, so bytes that are no UTF-8 (names from model files) come back unchanged.
+static int system_is_utf8()
+{
+    const char *name = Tcl_GetEncodingName(nullptr);
+    return name && strcmp(name, "utf-8") == 0;
 }
 
 // Evaluates the words (system encoding) as one command at global level; returns the Tcl code.

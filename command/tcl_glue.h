@@ -6,8 +6,8 @@
 // The system works in the system encoding (as Tcl hands file names to the
 // system): every word is converted into it when the command's words are
 // split, and every text the glue hands to Tcl (results, messages, callback
-// words, Tk paths, file names) is converted back. Texts made only of ASCII
-// are the same in both.
+// words, Tk paths, file names) is converted back. Texts made only of ASCII,
+// and every text while the system encoding is UTF-8, pass as they are.
 #pragma once
 #include <tcl.h>
 
@@ -45,10 +45,12 @@ extern GlueState g_glue;
 // stubs ("8.4", not exact). 1 on success, 0 when a stub table is refused.
 int tcl_glue_init(Tcl_Interp *interp);
 // Tcl's text (UTF-8 as Tcl holds it) in the system encoding, as Tcl's own file
-// commands hand names to the system; ASCII comes back unchanged, a character the
-// encoding lacks as "?". A text holding a NUL character comes back unchanged.
+// commands hand names to the system; a character the encoding lacks becomes
+// "?". ASCII, any text under a UTF-8 system encoding and a text holding a NUL
+// character come back unchanged.
 std::string tcl_to_system(const char *text);
-// Text in the system encoding made Tcl's text; ASCII comes back unchanged.
+// Text in the system encoding made Tcl's text; ASCII and any text under a
+// UTF-8 system encoding come back unchanged.
 std::string tcl_from_system(const char *text);
 // Splits every argument, converted to the system encoding, at runs of blanks
 // into a new word list that becomes the current one (the outer command's list
