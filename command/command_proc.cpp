@@ -66,6 +66,7 @@ static const Subcommand g_builtin_subcommands[] = {
     {"simulate", nullptr, nullptr},
 };
 
+// The rows the dispatcher scans.
 static SubcommandTable g_subcommands;
 
 int druvex_cmd(ClientData data, Tcl_Interp *interp, int argc, const char *argv[])

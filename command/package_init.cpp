@@ -23,14 +23,16 @@ static const char GONE_INTERP_TEXT[] =
 
 // Run when the druvex command goes (deleted or renamed): the library is taken
 // out of the interpreter's list of loaded libraries (it is linked to stay in
-// the process, with its state) and the package is no longer provided (its index script is kept), so a later
-// `load` or `package require` runs Druvex_Init again.
+// the process, with its state) and the package is no longer provided (its
+// index script is kept), so a later `load` or `package require` runs
+// Druvex_Init again.
 static const char LOST_SCRIPT[] =
     "apply {{} {foreach pair [info loaded {}] {if {[lindex $pair 1] eq {Druvex}} {"
     "catch {unload -- [lindex $pair 0] Druvex}}};"
     " set v [package provide Druvex]; if {$v eq {}} return;"
     " set s [package ifneeded Druvex $v]; package forget Druvex;"
     " if {$s ne {}} {package ifneeded Druvex $v $s}}}";
+
 // Which interpreter the package serves.
 struct PackageState {
     int started;      // 1 once a Druvex_Init succeeded: the state below and g_app are live
