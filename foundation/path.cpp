@@ -13,6 +13,7 @@ static char g_path_base_buffer[PATH_BUFFER_SIZE];
 static char g_path_dir_buffer[PATH_BUFFER_SIZE];
 static char g_path_leaf_buffer[PATH_BUFFER_SIZE];
 
+static char *name_of(const char *path, size_t len, char *buffer);
 static bool is_separator(char c);
 static int last_separator(const char *text, int before);
 static bool exists(const std::string &path);
@@ -20,16 +21,10 @@ static bool match_component(std::string *folder, const char *name, size_t length
 
 char *path_model_name(const char *path)
 {
-    if (!path || !path[0]) return nullptr;
-    int len = static_cast<int>(strlen(path));
-    if (len >= PATH_BUFFER_SIZE) return nullptr;
-    memcpy(g_path_name_buffer, path, static_cast<size_t>(len) + 1);
-    int k = len - 4;
-    if (k < 1) return nullptr;
-    if (g_path_name_buffer[k] == '.') g_path_name_buffer[k] = '\0';
-    // Indexed, not buffer + sep + 1: with no separator (sep -1) that forms a pointer before the buffer.
-    int sep = last_separator(g_path_name_buffer, k);
-    return str_lower(&g_path_name_buffer[sep + 1]);
+    if (!path) return nullptr;
+    size_t len = strlen(path);
+    if (len <= 4 || len >= PATH_BUFFER_SIZE) return nullptr;
+    return name_of(path, len, g_path_name_buffer);
 }
 
 char *path_leaf_name(const char *path)
@@ -37,13 +32,7 @@ char *path_leaf_name(const char *path)
     if (!path) return nullptr;
     size_t len = strlen(path);
     if (len >= PATH_BUFFER_SIZE) return nullptr;
-    int sep = last_separator(path, static_cast<int>(len));
-    size_t leaf_len = len - static_cast<size_t>(sep + 1);
-    memcpy(g_path_leaf_buffer, path + sep + 1, leaf_len + 1);
-    // The extension is the text after the last "." only: "r.s.t" keeps its name whole.
-    char *dot = leaf_len >= 4 ? &g_path_leaf_buffer[leaf_len - 4] : nullptr;
-    if (dot && dot[0] == '.' && !memchr(dot + 1, '.', 3)) dot[0] = '\0';
-    return str_lower(g_path_leaf_buffer);
+    return name_of(path, len, g_path_leaf_buffer);
 }
 
 char *path_directory(const char *path)
@@ -83,11 +72,7 @@ char *path_base_name(const char *path)
     if (!path) return g_path_base_buffer;
     size_t len = strlen(path);
     if (len >= PATH_BUFFER_SIZE) return g_path_base_buffer;
-    memcpy(g_path_base_buffer, path, len + 1);
-    int k = static_cast<int>(len) - 4;
-    if (k >= 0 && g_path_base_buffer[k] == '.') g_path_base_buffer[k] = '\0';
-    int sep = last_separator(g_path_base_buffer, k > 0 ? k : static_cast<int>(len));
-    return str_lower(&g_path_base_buffer[sep + 1]);
+    return name_of(path, len, g_path_base_buffer);
 }
 
 char *path_dir_part(const char *path)
@@ -143,6 +128,20 @@ std::string path_resolve(const char *path)
         pos = end + 1;
     }
     return out;
+}
+
+// The one name rule of the name functions: the path's last component (after its last "\" or
+// "/"), lower-cased, without a 3-letter extension (a last "." followed by three characters),
+// copied into buffer. len is the path's length, below PATH_BUFFER_SIZE.
+static char *name_of(const char *path, size_t len, char *buffer)
+{
+    int sep = last_separator(path, static_cast<int>(len));
+    size_t leaf_len = len - static_cast<size_t>(sep + 1);
+    memcpy(buffer, path + sep + 1, leaf_len + 1);
+    // The extension is the text after the last "." only: "r.s.t" keeps its name whole.
+    char *dot = leaf_len >= 4 ? &buffer[leaf_len - 4] : nullptr;
+    if (dot && dot[0] == '.' && !memchr(dot + 1, '.', 3)) dot[0] = '\0';
+    return str_lower(buffer);
 }
 
 static bool is_separator(char c)

@@ -8,9 +8,9 @@
 // every path the system can open has a name and a folder.
 constexpr int PATH_BUFFER_SIZE = PATH_MAX;
 
-// Lower-cased name of the path without directory and 3-letter extension, in a
-// buffer shared with path_directory; null for a null, empty, short (4 or fewer
-// characters) or too long (PATH_BUFFER_SIZE or more) path.
+// The name path_leaf_name gives, in a buffer shared with path_directory; null for
+// a null, empty, short (4 or fewer characters) or too long (PATH_BUFFER_SIZE or
+// more) path.
 char *path_model_name(const char *path);
 // The name of a model read from or saved as path: its lower-cased last component (after its
 // last "\" or "/"), without a 3-letter extension (a last "." followed by three characters),
@@ -26,8 +26,8 @@ char *path_directory(const char *path);
 // added when there is none), in a static buffer; null for a null argument or a
 // result of PATH_BUFFER_SIZE or more characters.
 char *path_replace_extension(const char *path, const char *extension);
-// Like path_model_name, but without the null, empty and length checks' null
-// results: a too long path gives an empty text. Own static buffer.
+// The name path_leaf_name gives, in its own static buffer; an empty text for a
+// null or too long path.
 char *path_base_name(const char *path);
 // Lower-cased part of the path before its last "\" or "/", without it; empty
 // when it has none. Own static buffer; too long paths give an empty text.

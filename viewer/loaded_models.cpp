@@ -42,6 +42,7 @@ static char *g_last_message = nullptr;
 static void free_reload_list(ReloadList *list);
 static int reload_from(Viewer *viewer, ReloadList *list, int keep_view);
 static void unload_entry(Viewer *viewer, LoadedModel *entry);
+static int save_not_implemented(Viewer *viewer);
 
 void viewer_set_status_hook(Viewer *viewer, ViewerTextHook hook)
 {
@@ -189,29 +190,25 @@ int viewer_save_model(Viewer *viewer, int32_t id)
 }
 
 // Saving a scene list, an animation, every open model at once or the selection
-// is not built: each of these only tells the user so.
+// is not built: each of these entry points only tells the user so.
 int viewer_save_scene_not_implemented(Viewer *viewer)
 {
-    viewer_message(viewer, SAVE_NOT_IMPLEMENTED);
-    return 0;
+    return save_not_implemented(viewer);
 }
 
 int viewer_save_animation_not_implemented(Viewer *viewer)
 {
-    viewer_message(viewer, SAVE_NOT_IMPLEMENTED);
-    return 0;
+    return save_not_implemented(viewer);
 }
 
 int viewer_save_all_not_implemented(Viewer *viewer)
 {
-    viewer_message(viewer, SAVE_NOT_IMPLEMENTED);
-    return 0;
+    return save_not_implemented(viewer);
 }
 
 int viewer_save_selection_not_implemented(Viewer *viewer)
 {
-    viewer_message(viewer, SAVE_NOT_IMPLEMENTED);
-    return 0;
+    return save_not_implemented(viewer);
 }
 
 std::vector<std::string> viewer_model_images(Viewer *viewer, int32_t id)
@@ -425,3 +422,9 @@ static void unload_entry(Viewer *viewer, LoadedModel *entry)
     entry->animation = nullptr;
 }
 
+// The body of every save entry point that is not built: posts the message; 0.
+static int save_not_implemented(Viewer *viewer)
+{
+    viewer_message(viewer, SAVE_NOT_IMPLEMENTED);
+    return 0;
+}

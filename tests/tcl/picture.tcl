@@ -3,6 +3,8 @@
 # of a fresh window and a model smaller than the default view, one scene unit
 # is 400 / 70 pixels and the scene origin is at the window's centre.
 
+source [file join [file dirname [info script]] screen.tcl]
+
 wm geometry . +0+0
 frame .f -width 400 -height 300
 pack .f
@@ -11,16 +13,6 @@ update
 set ::status {}
 proc status_proc {args} { lappend ::status [join $args " "] }
 druvex callback status status_proc
-
-# Handles events until the script is true, for at most ms milliseconds.
-proc wait_for {script {ms 3000}} {
-    set end [expr {[clock milliseconds] + $ms}]
-    while {![uplevel 1 [list expr $script]] && [clock milliseconds] < $end} {
-        update
-        after 20
-    }
-    update
-}
 
 # Creates the GL window in .f and waits until it has its size.
 proc make_window {} {
@@ -34,18 +26,21 @@ proc at {x y} {
     list [expr {round(200 + $x * 400 / 70.0)}] [expr {round(150 - $y * 400 / 70.0)}]
 }
 
-# Opens a fixture of tests/fixtures/draw after putting the display options
-# that the drawing tests use back to known values (lighting off, so colours
-# are exact), sets the given options, draws, and returns the grab.
+# The folder of tests/fixtures that open_and_draw reads, and the display
+# options it first puts back, in order: those the drawing tests use, lighting
+# off so that colours are exact. A test file may set its own.
+set ::draw_folder draw
+set ::draw_options {wireframe off mirror on backfaces on transparency on quadlines off
+                    triangles on reflect on textures on smooth off lighting off
+                    curves on pnfilter off lod 1 normals off points off skeleton off
+                    grid off cursor off collide off lines on gouraud on}
+
+# Opens a fixture after putting the display options of ::draw_options back,
+# sets the given options, draws, and returns the grab.
 proc open_and_draw {name args} {
-    foreach {option value} {wireframe off mirror on backfaces on transparency on quadlines off
-                            triangles on reflect on textures on smooth off lighting off
-                            curves on pnfilter off lod 1 normals off points off skeleton off
-                            grid off cursor off collide off lines on gouraud on} {
-        druvex display $option $value
-    }
+    foreach {option value} $::draw_options { druvex display $option $value }
     foreach {option value} $args { druvex display $option $value }
-    druvex file open [file join $::fixtures draw $name]
+    druvex file open [file join $::fixtures $::draw_folder $name]
     return [redraw]
 }
 
@@ -54,40 +49,13 @@ proc redraw {} {
     return [grab]
 }
 
-# A picture of the frame .f: {width height bytes_per_line bits_per_pixel
-# byte_order {red_mask green_mask blue_mask} pixel_data}.
+# A picture of the frame .f, in the form of window_grab.
 proc grab {} {
-    update
-    set f [open [list | timeout 20 xwd -id [winfo id .f] -silent] rb]
-    set data [read $f]
-    close $f
-    binary scan $data Iu25 header
-    lassign $header header_size - - - width height - byte_order - - - bpp stride \
-        - red green blue - - ncolors
-    set start [expr {$header_size + $ncolors * 12}]
-    return [list $width $height $stride $bpp $byte_order [list $red $green $blue] \
-                [string range $data $start end]]
+    return [window_grab .f]
 }
 
 # The colour {r g b} (0..255) of pixel (px, py) of a grab.
-proc pixel {grab px py} {
-    lassign $grab width height stride bpp order masks data
-    set bytes [expr {$bpp / 8}]
-    set at [expr {$py * $stride + $px * $bytes}]
-    binary scan [string range $data $at [expr {$at + $bytes - 1}]] cu* values
-    set value 0
-    if {$order == 0} { set values [lreverse $values] }
-    foreach byte $values { set value [expr {($value << 8) | $byte}] }
-    set rgb {}
-    foreach mask $masks {
-        set shift 0
-        while {$mask != 0 && ($mask & 1) == 0} { set mask [expr {$mask >> 1}]; incr shift }
-        set channel [expr {($value >> $shift) & $mask}]
-        if {$mask != 255 && $mask != 0} { set channel [expr {$channel * 255 / $mask}] }
-        lappend rgb $channel
-    }
-    return $rgb
-}
+interp alias {} pixel {} grab_pixel
 
 # The colours {r g b} of scene points in a grab, one per {x y} pair.
 proc colours {grab args} {
@@ -96,10 +64,10 @@ proc colours {grab args} {
     return $out
 }
 
-# 1 when every channel of colour a is within 3 of colour b.
-proc near {a b} {
+# 1 when every channel of colour a is within `within` (3 unless given) of colour b.
+proc near {a b {within 3}} {
     foreach x $a y $b {
-        if {abs($x - $y) > 3} { return 0 }
+        if {abs($x - $y) > $within} { return 0 }
     }
     return 1
 }

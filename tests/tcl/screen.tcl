@@ -1,5 +1,6 @@
 # Reading what the X server shows, for the Tcl tests: a screenshot of the
-# whole screen or of one window with xwd, and the colour of one pixel in it.
+# whole screen or of one window with xwd, the colour of one pixel in it, what
+# a window shows, and waiting for events.
 
 # Takes a screenshot of the root window and returns its parsed form
 # {width height bytes_per_line bits_per_pixel byte_order masks data}.
@@ -35,15 +36,10 @@ proc grab_pixel {grab x y} {
     lassign $grab width height stride bpp order masks data
     set bytes [expr {$bpp / 8}]
     set at [expr {$y * $stride + $x * $bytes}]
+    binary scan [string range $data $at [expr {$at + $bytes - 1}]] cu* values
     set pixel 0
-    for {set i 0} {$i < $bytes} {incr i} {
-        binary scan [string index $data [expr {$at + $i}]] cu byte
-        if {$order == 0} {
-            set pixel [expr {$pixel | ($byte << (8 * $i))}]
-        } else {
-            set pixel [expr {($pixel << 8) | $byte}]
-        }
-    }
+    if {$order == 0} { set values [lreverse $values] }
+    foreach byte $values { set pixel [expr {($pixel << 8) | $byte}] }
     set rgb {}
     foreach mask $masks {
         set shift 0
@@ -61,9 +57,35 @@ proc window_pixel {window x y} {
     return [grab_pixel $grab [expr {[winfo rootx $window] + $x}] [expr {[winfo rooty $window] + $y}]]
 }
 
+# What a window shows: {left top right bottom count} of the pixels that differ
+# from its top-left pixel (the background), read from the screen.
+proc view_picture {window} {
+    lassign [window_grab $window] width height stride bpp order masks data
+    if {$bpp != 32} { error "view_picture needs 32 bits a pixel, not $bpp" }
+    binary scan $data iu* pixels
+    set row [expr {$stride / 4}]
+    set background [lindex $pixels 0]
+    set left $width
+    set right -1
+    set top -1
+    set bottom -1
+    set count 0
+    for {set y 0} {$y < $height} {incr y} {
+        set start [expr {$y * $row}]
+        set lit [lsearch -all -exact -not [lrange $pixels $start [expr {$start + $width - 1}]] $background]
+        if {$lit eq ""} continue
+        if {$top < 0} { set top $y }
+        set bottom $y
+        set left [expr {min($left, [lindex $lit 0])}]
+        set right [expr {max($right, [lindex $lit end])}]
+        incr count [llength $lit]
+    }
+    return [list $left $top $right $bottom $count]
+}
+
 # Waits until the script gives a true result, handling events, for at most
 # ms milliseconds; returns the script's last result.
-proc wait_for {script {ms 2000}} {
+proc wait_for {script {ms 3000}} {
     set end [expr {[clock milliseconds] + $ms}]
     while {1} {
         update

@@ -12,6 +12,7 @@
 #include "formats/mod_loader.h"
 #include "foundation/last_error.h"
 #include "model/model.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 namespace anim_test {
@@ -25,12 +26,6 @@ inline std::string fixture_dir()
 inline std::string anim_error()
 {
     const char *text = anim_last_error();
-    return text ? text : "";
-}
-
-inline std::string last_error()
-{
-    const char *text = err_last();
     return text ? text : "";
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/last_error.h"
 #include "model/model.h"
 #include "model/model_build.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@ namespace {
 
 const char *const kTriangle =
     "points\n1 0 0 0\n2 10 0 0\n3 0 10 0\nlayer skin 127 127 127 doublesided\ntriangles\n0 1 2 3\n";
-
-std::string last_error()
-{
-    const char *e = err_last();
-    return e ? e : "";
-}
 
 // The message of attaching a child named name (with tree, the model attached, or null) to
 // model in memory: empty when it may join.

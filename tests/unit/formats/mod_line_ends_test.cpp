@@ -5,6 +5,7 @@
 
 #include "foundation/last_error.h"
 #include "model/model.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@
 namespace {
 
 const std::string kDir = std::string(DRUVEX_FIXTURES) + "/formats/";
-
-std::string last_error()
-{
-    const char *e = err_last();
-    return e ? e : "";
-}
 
 // The text with each LF replaced by the line ends given in turn (cycled).
 std::string with_line_ends(const std::string &text, const std::vector<std::string> &ends)

@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "model/model_build.h"
 #include "model/model_query.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,6 @@
 namespace {
 
 const std::string kDir = std::string(DRUVEX_FIXTURES) + "/formats/";
-
-std::string last_error()
-{
-    const char *e = err_last();
-    return e ? e : "";
-}
 
 std::string lower(std::string s)
 {

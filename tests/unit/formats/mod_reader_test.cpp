@@ -6,6 +6,7 @@
 #include "foundation/last_error.h"
 #include "model/model.h"
 #include "model/model_query.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,6 @@ std::vector<Face> faces_of(Model *m, const char *layer)
          f = static_cast<Face *>(table_next(&l->faces)))
         out.push_back(*f);
     return out;
-}
-
-std::string last_error()
-{
-    const char *e = err_last();
-    return e ? e : "";
 }
 
 }  // namespace

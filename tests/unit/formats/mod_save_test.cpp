@@ -6,6 +6,7 @@
 #include "foundation/last_error.h"
 #include "model/model.h"
 #include "model/model_build.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 #include "tests/unit/write_failures.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 // Points enough that the file is written in more than one piece of a megabyte.
 constexpr int kPoints = 40000;
-
-std::string last_error()
-{
-    const char *e = err_last();
-    return e ? e : "";
-}
 
 // A model named "dense" of kPoints points on a line.
 Model *dense_model()

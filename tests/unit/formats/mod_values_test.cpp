@@ -9,6 +9,7 @@
 #include "model/model_build.h"
 #include "model/model_query.h"
 #include "model/value_check.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@ namespace {
 
 const char *const kPoints = "points\n1 0 0 0\n2 1 0 0\n3 0 1 0\n";
 const char *const kBase = "points\n1 0 0 0\n2 1 0 0\n3 0 1 0\nlayer x 1 1 1 doublesided\ntriangles\n0 1 2 3\n";
-
-std::string last_error()
-{
-    const char *e = err_last();
-    return e ? e : "";
-}
 
 // Writes a model whose one layer bears the name (made by hand, as the building operation
 // refuses some of them) and reads the file back: 1 when the read succeeds and gives a layer

@@ -4,6 +4,7 @@
 #include "foundation/last_error.h"
 #include "model/image_cache.h"
 
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string last_error()
-{
-    const char *e = err_last();
-    return e ? e : "";
-}
 
 // A 32-byte header with depth at offset 4 and the colormap name at offset 16.
 std::vector<char> header(int32_t depth, const std::string &name)

@@ -2,6 +2,7 @@
 // full and read-only file systems, targets that may not be written, links and modes.
 #include "foundation/file_table.h"
 #include "foundation/last_error.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 #include "tests/unit/write_failures.h"
 
@@ -24,12 +25,6 @@ int give_up_half_way(int handle, void *)
 {
     file_write(handle, "half", 1, 4);
     return 0;
-}
-
-std::string reason()
-{
-    const char *text = err_last();
-    return text ? text : "";
 }
 
 mode_t mode_of(const std::string &path)
@@ -64,9 +59,9 @@ TEST_F(FileReplace, ReplacesTheContentWhole)
 {
     std::string folder = folder_with_target("ok");
     std::string target = folder + "/target";
-    EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 1) << reason();
+    EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 1) << last_error();
     EXPECT_EQ(read_text(target), kNew);
-    EXPECT_EQ(file_write_all((folder + "/fresh").c_str(), "", 0), 1) << reason();
+    EXPECT_EQ(file_write_all((folder + "/fresh").c_str(), "", 0), 1) << last_error();
     EXPECT_EQ(read_text(folder + "/fresh"), "");
     EXPECT_EQ(folder_names(folder), (std::set<std::string>{"target", "fresh"}));
     EXPECT_EQ(file_open_count(), 0);
@@ -109,7 +104,7 @@ TEST_F(FileReplace, FullDiskLeavesTheOldFileWhole)
         std::set<std::string> before = folder_names(disk.path);
         std::string target = disk.path + "/target";
         EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 0) << room;
-        EXPECT_EQ(reason(), "No space left on device") << room;
+        EXPECT_EQ(last_error(), "No space left on device") << room;
         expect_untouched(disk.path, before, "room " + std::to_string(room));
     }
 }
@@ -123,7 +118,7 @@ TEST_F(FileReplace, ReadOnlyFileSystemIsRefused)
     if (!disk.make_read_only()) GTEST_SKIP() << "the tmpfs cannot be made read-only";
     std::set<std::string> before = folder_names(disk.path);
     EXPECT_EQ(file_write_all((disk.path + "/target").c_str(), kNew.data(), kNew.size()), 0);
-    EXPECT_EQ(reason(), "Read-only file system");
+    EXPECT_EQ(last_error(), "Read-only file system");
     expect_untouched(disk.path, before, "read-only file system");
 }
 
@@ -170,21 +165,21 @@ TEST_F(FileReplace, RefusedTargetsAndWriters)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(file_write_all(c.path.c_str(), kNew.data(), kNew.size()), 0) << c.path;
-        EXPECT_EQ(reason(), c.reason) << c.path;
+        EXPECT_EQ(last_error(), c.reason) << c.path;
         expect_untouched(folder, before, c.path);
     }
 
     EXPECT_EQ(file_replace(target.c_str(), give_up_half_way, nullptr), 0);
-    EXPECT_EQ(reason(), "Input/output error");
+    EXPECT_EQ(last_error(), "Input/output error");
     expect_untouched(folder, before, "writer gave up");
 
     // The new file takes a slot of the table: with four open it still fits, with five not.
     int handles[5];
     for (int i = 0; i < 5; i++) handles[i] = file_open(target.c_str(), "r");
     EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 0);
-    EXPECT_EQ(reason(), "Too many open files");
+    EXPECT_EQ(last_error(), "Too many open files");
     file_close(handles[4]);
-    EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 1) << reason();
+    EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 1) << last_error();
     for (int i = 0; i < 4; i++) file_close(handles[i]);
     EXPECT_EQ(read_text(target), kNew);
     EXPECT_EQ(folder_names(folder), before);
@@ -209,7 +204,7 @@ TEST_F(FileReplace, LinksAreFollowedAndKept)
     for (const auto &l : links) {
         std::string content = std::string("through ") + l.link;
         EXPECT_EQ(file_write_all((folder + "/" + l.link).c_str(), content.data(), content.size()), 1)
-            << l.link << ": " << reason();
+            << l.link << ": " << last_error();
         EXPECT_EQ(read_text(folder + "/" + l.file), content) << l.link;
         for (const auto &other : links) {
             char text[4096] = {0};
@@ -222,7 +217,7 @@ TEST_F(FileReplace, LinksAreFollowedAndKept)
 
     ASSERT_EQ(symlink("loop", (folder + "/loop").c_str()), 0);
     EXPECT_EQ(file_write_all((folder + "/loop").c_str(), "x", 1), 0);
-    EXPECT_EQ(reason(), "Too many levels of symbolic links");
+    EXPECT_EQ(last_error(), "Too many levels of symbolic links");
 }
 
 // An existing file keeps its permission bits; a new one gets what the umask leaves of 0666.
@@ -232,11 +227,11 @@ TEST_F(FileReplace, PermissionBitsAreKept)
     std::string target = folder + "/target";
     for (mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0600), mode_t(0755)}) {
         ASSERT_EQ(chmod(target.c_str(), mode), 0);
-        EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 1) << reason();
+        EXPECT_EQ(file_write_all(target.c_str(), kNew.data(), kNew.size()), 1) << last_error();
         EXPECT_EQ(mode_of(target), mode);
     }
     mode_t old_mask = umask(027);
-    EXPECT_EQ(file_write_all((folder + "/new").c_str(), "x", 1), 1) << reason();
+    EXPECT_EQ(file_write_all((folder + "/new").c_str(), "x", 1), 1) << last_error();
     umask(old_mask);
     EXPECT_EQ(mode_of(folder + "/new"), mode_t(0640));
 }

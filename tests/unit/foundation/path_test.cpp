@@ -136,6 +136,19 @@ TEST(PathBuffers, PathsUpToTheSystemLimitFitLongerAreRefusedNotOverrun)
     }
 }
 
+// The model name, the leaf name and the base name follow one rule: for every path the first
+// accepts they agree, also where the extension dot is followed by another dot or the last
+// separator lies inside the last four characters.
+TEST(PathNames, OneNameRule)
+{
+    const char *paths[] = {"dir/r.s.t", "a.b/cd", "A\\B.c\\Ship.MOD", "x.y.z.mod", "ab/c.d/e", "y.abc.def",
+                           "d\\.mod", "Models/", "....."};
+    for (const char *path : paths) {
+        EXPECT_EQ(or_null(path_model_name(path)), or_null(path_leaf_name(path))) << path;
+        EXPECT_EQ(or_null(path_base_name(path)), or_null(path_leaf_name(path))) << path;
+    }
+}
+
 TEST(PathDirPart, BeforeLastSeparator)
 {
     EXPECT_STREQ(path_dir_part("A\\B\\c.mod"), "a\\b");

@@ -18,16 +18,10 @@
 #include "model/model_build.h"
 #include "model/model_query.h"
 #include "model/point.h"
+#include "tests/unit/last_error_text.h"
 #include "tests/unit/temp_dir.h"
 
 namespace model_test {
-
-// Text of the last error, "" when none.
-inline std::string last_error()
-{
-    const char *text = err_last();
-    return text ? text : "";
-}
 
 // Number of images the process-wide cache holds.
 inline int32_t cached_images()
