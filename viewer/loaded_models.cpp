@@ -140,10 +140,12 @@ int32_t viewer_add_model(Viewer *viewer, Model *model)
 }
 
 // The child links get their ids at once, depth first, so that they can be
-// found and selected by child id before the first frame is drawn.
+// found and selected by child id before the first frame is drawn. A model
+// entered ends what a failed reload kept, as a close does.
 int32_t viewer_insert_model(Viewer *viewer, Model *model, AnimSet *animation)
 {
     if (!viewer || !model) return 0;
+    free_reload_list(&g_reload_kept);
     int32_t key = g_next_loaded_model_key++;
     LoadedModel *entry = static_cast<LoadedModel *>(table_add(&viewer->models, key));
     if (!entry) return 0;
@@ -324,12 +326,13 @@ int viewer_close_all(Viewer *viewer)
 }
 
 // Models riding on the one unloaded lose their link first; close-all needs no such
-// walk, since every model goes at once.
+// walk, since every model goes at once. As a close, it ends what a failed reload kept.
 int viewer_unload_model(Viewer *viewer, int32_t key)
 {
     if (!viewer) return 0;
     LoadedModel *entry = static_cast<LoadedModel *>(table_find(&viewer->models, key));
     if (!entry) return 0;
+    free_reload_list(&g_reload_kept);
     viewer_detach_riders(viewer, entry->model);
     unload_entry(viewer, entry);
     table_remove(&viewer->models, key);
