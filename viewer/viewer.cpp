@@ -61,6 +61,8 @@ void viewer_reset(Viewer *viewer, int with_defaults)
     sel_clear(viewer);
     sel_clear_copy(viewer);
     viewer_close_all(viewer);
+    // No hook has run since the close: nothing is loaded that the clears would lose.
+    assert(table_count(&viewer->models) == 0);
     table_clear(&viewer->model_xforms);
     table_clear(&viewer->point_caches);
     table_clear(&viewer->face_caches);
