@@ -21,7 +21,8 @@ void viewer_status(Viewer *viewer, const char *text);
 void viewer_message(Viewer *viewer, const char *text);
 // Holds the status and message hooks from now on: their texts are kept, in order, until the
 // matching release. An operation that closes or clears holds them, so that no hook runs
-// between its steps and nothing a hook makes is closed or cleared after it. Nests.
+// between its steps and nothing a hook makes is closed or cleared after it. Nests; the hold
+// is the process's, so it holds the texts of every viewer (ignored without a viewer).
 void viewer_hold_hooks(Viewer *viewer);
 // Ends one hold; when the last ends, sends every kept text, in order, to its hook.
 void viewer_release_hooks(Viewer *viewer);
