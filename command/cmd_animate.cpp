@@ -32,12 +32,15 @@ int cmd_animate(char **words)
 
 // As file open with a scene list: everything closed, pan and angles back to 0
 // (the zoom stays), the view reset; after a good open the view is fitted to
-// the grown view size and focused on the centre of the models.
+// the grown view size and focused on the centre of the models. The hooks wait until
+// then: the open closes once more, which would close what a status procedure opened.
 int cmd_animate_open(const char *path)
 {
+    viewer_hold_hooks(&g_app.viewer);
     cmd_file_close_all();
     int opened = anim_open_scene(&g_app.viewer, path, 0);
     if (opened > 0) cmd_file_fit_focus(viewer_view_size(&g_app.viewer));
+    viewer_release_hooks(&g_app.viewer);
     tcl_set_result(result_int(opened));
     return opened > 0;
 }

@@ -77,16 +77,19 @@ int32_t cmd_file_open(const char *path)
 }
 
 // A name holding a line end, or one the model cannot hold whole, is refused before anything
-// is closed.
+// is closed. The hooks of both closes wait until the new model is in and the view fitted:
+// the second close would otherwise close what a status procedure opened after the first.
 int32_t cmd_file_new(const char *name)
 {
     if (!value_line_ok(name) || !model_path_fits(name)) {
         tcl_set_result(result_int(0));
         return 0;
     }
+    viewer_hold_hooks(&g_app.viewer);
     cmd_file_close_all();
     int32_t id = viewer_new_model(&g_app.viewer, name);
     if (id > 0) cmd_file_fit_focus(NEW_MODEL_VIEW_SIZE);
+    viewer_release_hooks(&g_app.viewer);
     tcl_set_result(result_int(id));
     return id;
 }
@@ -102,15 +105,19 @@ int32_t cmd_file_add(const char *path)
     return id;
 }
 
+// The hooks wait until the camera is back as it was; the keys answered are those loaded
+// once they have run.
 void cmd_file_reload()
 {
     float focus[3] = {g_app.view.camera_focus[0], g_app.view.camera_focus[1], g_app.view.camera_focus[2]};
     float zoom = g_app.view.zoom;
+    viewer_hold_hooks(&g_app.viewer);
     view_reset(&g_app.view);
     viewer_reload_all(&g_app.viewer);
     view_fit_scene(&g_app.view, &g_app.viewer);
     g_app.view.zoom = zoom;
     view_set_focus(&g_app.view, focus[0], focus[1], focus[2]);
+    viewer_release_hooks(&g_app.viewer);
     int count = viewer_model_count(&g_app.viewer);
     const int32_t *keys = viewer_model_keys(&g_app.viewer);
     if (count > 0 && keys) tcl_set_result(result_ints(keys, count));

@@ -504,6 +504,7 @@ proc open_file {how path} {
     if {![is_id $id]} {
         if {$how eq "open"} {
             set ::scene_path {}
+            set ::unreloaded {}
             set_models {}
         }
         report_failure "Could not $how [file tail $path]"
@@ -512,6 +513,7 @@ proc open_file {how path} {
     set name [model_name $path]
     if {$how eq "open"} {
         set ::scene_path {}
+        set ::unreloaded {}
         set ::picked {}
         set ::focus [druvex get centre]
         set_models [list $id $name]
@@ -554,6 +556,7 @@ proc open_scene {path} {
     }
     set ::home $home
     set ::picked {}
+    set ::unreloaded {}
     if {$opened ne "1"} {
         set ::scene_path {}
         set_models {}
@@ -582,7 +585,8 @@ proc open_scene_dialog {} {
 # there. The reloaded models have new ids: they are found again by name. A
 # reload that fails closes everything; with nothing open, the viewer's next
 # reload tries again the same files, so ::unreloaded keeps their names for
-# finding them, and the scene and home stay what they were. 1 when every
+# finding them, and the scene and home stay what they were. An open, a scene
+# opened or an add forgets those files, in the viewer as here. 1 when every
 # model came back.
 set ::unreloaded {}
 proc reload {} {

@@ -42,16 +42,20 @@ void anim_set_fps(Viewer *viewer, int32_t fps)
 }
 
 // The path is copied first: it may be the viewer's own scene path, which closing frees.
+// The hooks are held until the scene is in: a model that a status procedure opened
+// between the close and the insertions would otherwise be taken for one of the list's.
 int anim_open_scene(Viewer *viewer, const char *path, int keep_view)
 {
     if (!viewer) return 0;
     std::string file(path ? path : "");
+    viewer_hold_hooks(viewer);
     viewer_close_all(viewer);
     viewer_status(viewer, "Loading...");
     SceneLoad *scene = path ? anim_load_scene(file.c_str()) : nullptr;
     if (!scene) {
         const char *reason = anim_last_error();
         if (reason) viewer_message(viewer, reason);
+        viewer_release_hooks(viewer);
         return 0;
     }
     for (int32_t i = 0; i < scene->entry_count; i++) {
@@ -74,6 +78,7 @@ int anim_open_scene(Viewer *viewer, const char *path, int keep_view)
     viewer->anim_path = str_dup(file.c_str());
     free(scene);
     viewer_status(viewer, "Ready");
+    viewer_release_hooks(viewer);
     return 1;
 }
 

@@ -23,7 +23,7 @@ void anim_set_fps(Viewer *viewer, int32_t fps);
 // Unloads every model and opens the scene list at path: its models join the viewer with
 // their animations, posed at the current time (clamped to the scene's end); the view is
 // fitted to them unless keep_view. 1; 0 with the animation error text posted as a message
-// and the viewer left empty.
+// and the viewer left empty. Its hooks are held until it is done.
 int anim_open_scene(Viewer *viewer, const char *path, int keep_view);
 // One frame step forward, wrapping past the end time; poses and shows the time.
 void anim_step_forward(Viewer *viewer);

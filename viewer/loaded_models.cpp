@@ -29,6 +29,13 @@ struct ReloadList {
     std::vector<std::string> paths; // in loaded-model order
 };
 
+// A hook text kept while the hooks are held.
+struct HeldText {
+    Viewer *viewer;    // whose hooks receive it
+    int message;       // 1: a message (message hook, then status hook); 0: a formatted status line
+    std::string text;  // the text as it would have been sent
+};
+
 // Shared array of loaded-model keys, only ever grown.
 static int32_t *g_model_keys = nullptr;
 static int g_model_keys_capacity = 0;
@@ -38,11 +45,15 @@ static int32_t g_next_loaded_model_key = 1;
 static ReloadList g_reload_kept;
 // Heap copy of the last message text, whole; null before the first.
 static char *g_last_message = nullptr;
+// Holds of the hooks now open (viewer_hold_hooks), and the texts kept meanwhile, in order.
+static int g_hook_holds = 0;
+static std::vector<HeldText> g_held_texts;
 
 static void free_reload_list(ReloadList *list);
 static int reload_from(Viewer *viewer, ReloadList *list, int keep_view);
 static void unload_entry(Viewer *viewer, LoadedModel *entry);
 static int save_not_implemented(Viewer *viewer);
+static void send_text(const HeldText &held);
 
 void viewer_set_status_hook(Viewer *viewer, ViewerTextHook hook)
 {
@@ -67,7 +78,9 @@ void viewer_status(Viewer *viewer, const char *text)
     char line[STATUS_LINE_SIZE];
     snprintf(line, sizeof line, "Time: %.2f of %.2f, Triangles: %d, %s", static_cast<double>(viewer->time),
              static_cast<double>(viewer->end_time), viewer->frame_triangles, text);
-    viewer->status_hook(line);
+    HeldText held = {viewer, 0, line};
+    if (g_hook_holds > 0) g_held_texts.push_back(held);
+    else send_text(held);
 }
 
 // The text is copied first: the hooks run Tcl, and a command run from there may
@@ -79,8 +92,25 @@ void viewer_message(Viewer *viewer, const char *text)
     free(g_last_message);
     g_last_message = str_dup(copy.c_str());
     viewer->last_message = g_last_message;
-    if (viewer->message_hook) viewer->message_hook(copy.c_str());
-    if (viewer->status_hook) viewer->status_hook(copy.c_str());
+    HeldText held = {viewer, 1, copy};
+    if (g_hook_holds > 0) g_held_texts.push_back(held);
+    else send_text(held);
+}
+
+void viewer_hold_hooks(Viewer *viewer)
+{
+    if (viewer) g_hook_holds++;
+}
+
+// The kept texts are taken out before any is sent: a hook may run a command that holds
+// and releases the hooks again, and sends its own texts then.
+void viewer_release_hooks(Viewer *viewer)
+{
+    if (!viewer || g_hook_holds <= 0) return;
+    if (--g_hook_holds > 0) return;
+    std::vector<HeldText> texts;
+    texts.swap(g_held_texts);
+    for (const HeldText &held : texts) send_text(held);
 }
 
 int32_t viewer_load_model(Viewer *viewer, const char *path)
@@ -111,10 +141,12 @@ int32_t viewer_add_model(Viewer *viewer, Model *model)
 }
 
 // The child links get their ids at once, depth first, so that they can be
-// found and selected by child id before the first frame is drawn.
+// found and selected by child id before the first frame is drawn. A model
+// entered ends what a failed reload kept, as a close does.
 int32_t viewer_insert_model(Viewer *viewer, Model *model, AnimSet *animation)
 {
     if (!viewer || !model) return 0;
+    free_reload_list(&g_reload_kept);
     int32_t key = g_next_loaded_model_key++;
     LoadedModel *entry = static_cast<LoadedModel *>(table_add(&viewer->models, key));
     if (!entry) return 0;
@@ -130,11 +162,12 @@ int32_t viewer_insert_model(Viewer *viewer, Model *model, AnimSet *animation)
 int32_t viewer_new_model(Viewer *viewer, const char *name)
 {
     if (!viewer || !name) return 0;
+    viewer_hold_hooks(viewer);
     viewer_close_all(viewer);
     Model *model = model_create(name, nullptr);
-    if (!model) return 0;
-    int32_t id = viewer_insert_model(viewer, model, nullptr);
+    int32_t id = model ? viewer_insert_model(viewer, model, nullptr) : 0;
     if (id > 0) sel_model(viewer, id);
+    viewer_release_hooks(viewer);
     return id;
 }
 
@@ -222,13 +255,15 @@ std::vector<std::string> viewer_model_images(Viewer *viewer, int32_t id)
 // earlier failed reload: the scene list, then the models added beside it, or
 // else every model. With none open, the kept files are tried again, and the
 // view size grows to them, since there is none of theirs to keep. The list is
-// taken out of the global while it is used, since the loads run Tcl hooks from
-// which another reload may start. A reload that succeeds keeps the view size
-// and focus the close reset (a model file that grew still grows the view
-// size); one that fails leaves everything closed.
+// taken out of the global while it is used, since the close drops what the
+// global holds. A reload that succeeds keeps the view size and focus the close
+// reset (a model file that grew still grows the view size); one that fails
+// leaves everything closed. The hooks are held throughout: a hook that ran
+// between the loads could open models that the failure then closes.
 int viewer_reload_all(Viewer *viewer)
 {
     if (!viewer) return 0;
+    viewer_hold_hooks(viewer);
     float view_size = viewer->view_size;
     float focus[3] = {viewer->focus[0], viewer->focus[1], viewer->focus[2]};
     ReloadList list;
@@ -258,14 +293,20 @@ int viewer_reload_all(Viewer *viewer)
         g_reload_kept.scene_path = list.scene_path;
         g_reload_kept.paths.swap(list.paths);
     }
+    viewer_release_hooks(viewer);
     return result;
 }
 
-// Selections are emptied too: they hold pointers to the models freed here.
+// Selections are emptied too: they hold pointers to the models freed here. The
+// files a failed reload kept go with the scene they were to replace: only the
+// reload right after the failure retries them. The status texts are sent once
+// everything is closed, so nothing a status procedure opens is closed here.
 int viewer_close_all(Viewer *viewer)
 {
     if (!viewer) return 0;
+    viewer_hold_hooks(viewer);
     viewer_status(viewer, "Closing currently open Model file");
+    free_reload_list(&g_reload_kept);
     for (LoadedModel *entry = static_cast<LoadedModel *>(table_first(&viewer->models)); entry;
          entry = static_cast<LoadedModel *>(table_next(&viewer->models)))
         unload_entry(viewer, entry);
@@ -277,16 +318,18 @@ int viewer_close_all(Viewer *viewer)
     free(viewer->anim_path);
     viewer->anim_path = nullptr;
     viewer_status(viewer, "Ready");
+    viewer_release_hooks(viewer);
     return 1;
 }
 
 // Models riding on the one unloaded lose their link first; close-all needs no such
-// walk, since every model goes at once.
+// walk, since every model goes at once. As a close, it ends what a failed reload kept.
 int viewer_unload_model(Viewer *viewer, int32_t key)
 {
     if (!viewer) return 0;
     LoadedModel *entry = static_cast<LoadedModel *>(table_find(&viewer->models, key));
     if (!entry) return 0;
+    free_reload_list(&g_reload_kept);
     viewer_detach_riders(viewer, entry->model);
     unload_entry(viewer, entry);
     table_remove(&viewer->models, key);
@@ -411,6 +454,14 @@ static int reload_from(Viewer *viewer, ReloadList *list, int keep_view)
         return 0;
     }
     return 1;
+}
+
+// A hook that was removed since the text was kept is skipped.
+static void send_text(const HeldText &held)
+{
+    Viewer *viewer = held.viewer;
+    if (held.message && viewer->message_hook) viewer->message_hook(held.text.c_str());
+    if (viewer->status_hook) viewer->status_hook(held.text.c_str());
 }
 
 static void unload_entry(Viewer *viewer, LoadedModel *entry)

@@ -19,15 +19,23 @@ void viewer_status(Viewer *viewer, const char *text);
 // Keeps the text as last_message, passes it to the message hook and then, unformatted,
 // to the status hook; nothing for a null viewer or text.
 void viewer_message(Viewer *viewer, const char *text);
+// Holds the status and message hooks from now on: their texts are kept, in order, until the
+// matching release. An operation that closes or clears holds them, so that no hook runs
+// between its steps and nothing a hook makes is closed or cleared after it. Nests; the hold
+// is the process's, so it holds the texts of every viewer (ignored without a viewer).
+void viewer_hold_hooks(Viewer *viewer);
+// Ends one hold; when the last ends, sends every kept text, in order, to its hook.
+void viewer_release_hooks(Viewer *viewer);
 
 // Loads a .mod file and inserts it; the model id, or 0 with the reason and "Load failed" posted.
 int32_t viewer_load_model(Viewer *viewer, const char *path);
 // Inserts a model built in memory after growing the view size to it; its id, 0 for null.
 int32_t viewer_add_model(Viewer *viewer, Model *model);
 // Enters model (owned from now on) with its animation under the next loaded-model key;
-// the id of its ModelXform, 0 for a null model.
+// the id of its ModelXform, 0 for a null model. Drops the files a failed reload kept.
 int32_t viewer_insert_model(Viewer *viewer, Model *model, AnimSet *animation);
 // Closes everything, creates an empty model of that name, inserts and selects it; id or 0.
+// Its hooks are held until it is done.
 int32_t viewer_new_model(Viewer *viewer, const char *name);
 // Number of loaded models (0 without a viewer).
 int viewer_model_count(Viewer *viewer);
@@ -53,11 +61,14 @@ int viewer_save_selection_not_implemented(Viewer *viewer);
 std::vector<std::string> viewer_model_images(Viewer *viewer, int32_t id);
 // Reloads the scene list and the models added beside it, else every loaded model, each
 // from its file, keeping the view size and focus; 0 (everything closed, the view reset)
-// on failure, and the next reload with nothing open tries the same files again.
+// on failure, and the next reload tries the same files again when it comes before any
+// model is entered, unloaded or closed. Its hooks are held until it is done.
 int viewer_reload_all(Viewer *viewer);
-// Unloads every model with its caches and animation; view size and focus reset; 1.
+// Unloads every model with its caches and animation and drops the files a failed reload
+// kept; view size and focus reset; its two status texts are sent once all that is done; 1.
 int viewer_close_all(Viewer *viewer);
-// Unloads one loaded model by its loaded-model key; 0 when there is no such key.
+// Unloads one loaded model by its loaded-model key, dropping the files a failed reload
+// kept; 0 when there is no such key.
 int viewer_unload_model(Viewer *viewer, int32_t key);
 // Clears the parent links of every loaded animation that rides on model (they pose
 // unattached from now on), so that nothing keeps pointing at it once it is freed.

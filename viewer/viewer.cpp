@@ -52,12 +52,17 @@ void viewer_init(Viewer *viewer)
     viewer_reset(viewer, 1);
 }
 
+// The hooks are held until the tables are emptied: what a status procedure makes
+// while the models close is then kept, not cleared away with the tables.
 void viewer_reset(Viewer *viewer, int with_defaults)
 {
     if (!viewer) return;
+    viewer_hold_hooks(viewer);
     sel_clear(viewer);
     sel_clear_copy(viewer);
     viewer_close_all(viewer);
+    // No hook has run since the close: nothing is loaded that the clears would lose.
+    assert(table_count(&viewer->models) == 0);
     table_clear(&viewer->model_xforms);
     table_clear(&viewer->point_caches);
     table_clear(&viewer->face_caches);
@@ -69,6 +74,7 @@ void viewer_reset(Viewer *viewer, int with_defaults)
     if (with_defaults) display_set_defaults(viewer);
     viewer->frame_step = 1.0f;
     viewer_reset_view_size(viewer);
+    viewer_release_hooks(viewer);
 }
 
 ModelXform *rcache_model_xform(Viewer *viewer, Model *model)

@@ -190,6 +190,7 @@ struct Viewer {
 void viewer_init(Viewer *viewer);
 // Clears both selections, closes every model, empties the tables; with_defaults restores the
 // display flags; frame_step 1.0, view size 100 and focus at the origin. Id counters are kept.
+// The status texts of the close are sent last, once all that is done.
 void viewer_reset(Viewer *viewer, int with_defaults);
 
 // The model's ModelXform, created on first use; null when viewer or model is null.
