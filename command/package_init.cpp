@@ -3,6 +3,7 @@
 #include "command/callbacks.h"
 #include "command/command_proc.h"
 #include "command/tcl_glue.h"
+#include "formats/tga.h"
 #include "viewer/loaded_models.h"
 #include "viewer/view_callbacks.h"
 #include "viewer/viewer.h"
@@ -30,6 +31,7 @@ extern "C" __attribute__((visibility("default"))) int Druvex_Init(Tcl_Interp *in
     if (!tcl_glue_init(interp)) return TCL_ERROR;
     if (!tcl_create_command("druvex", druvex_cmd, nullptr)) return TCL_ERROR;
     memset(&g_app, 0, sizeof g_app);
+    tga_set_image_reader();
     win_init(tcl_tk_instance());
     viewer_init(&g_app.viewer);
     viewer_set_status_hook(&g_app.viewer, cb_status_hook);
