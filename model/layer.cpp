@@ -272,6 +272,25 @@ void layer_forget_point_map()
     g_point_map = PointMap();
 }
 
+// A moved point changes the coordinates of the whole layer only when it changes the layer's
+// box; the point mapping sees that, as the box is worked out first.
+int layer_map_images_again(Model *model, int32_t point_id)
+{
+    if (!model) return 0;
+    for (int32_t slot = 0; slot < model->layers.capacity; slot++) {
+        Layer *layer = static_cast<Layer *>(table_nth(&model->layers, slot, 0));
+        const LayerTexture *texture = texture_of(layer);
+        if (!texture || !texture->pixels[LAYER_SLOT_IMAGE] || !has_faces_or_strips(layer)) continue;
+        if (point_id > 0) {
+            layer_compute_bbox(model, layer->name);
+            layer_map_point_uvs(model, layer->name, point_id);
+        } else {
+            layer_map_uvs(model, layer->name);
+        }
+    }
+    return 1;
+}
+
 // Taking the remainder gives what subtracting 2 until x <= 2 gives (a remainder of 0 and
 // a result of 2 both fold to 0) without a loop that never ends for x of 2^25 or more.
 float layer_fold_uv(float x)
