@@ -34,6 +34,7 @@ static bool box_over_lines(Model *model, Layer *layer, float *min, float *max);
 static bool map_corner(Model *model, Layer *layer, int32_t id, float *u, float *v);
 static int replace_image(Model *model, Layer *layer, int32_t slot, const char *file);
 static bool point_map_current(Model *model, const Layer *layer);
+static void map_point_corners(Model *model, Layer *layer, int32_t point_id);
 static void point_map_build(Model *model, Layer *layer);
 
 // Triples are appended in order of first use; a set of the ids already listed answers
@@ -273,7 +274,7 @@ void layer_forget_point_map()
 }
 
 // A moved point changes the coordinates of the whole layer only when it changes the layer's
-// box; the point mapping sees that, as the box is worked out first.
+// box; otherwise only its own corners are mapped, found by one pass over the layer.
 int layer_map_images_again(Model *model, int32_t point_id)
 {
     if (!model) return 0;
@@ -281,12 +282,14 @@ int layer_map_images_again(Model *model, int32_t point_id)
         Layer *layer = static_cast<Layer *>(table_nth(&model->layers, slot, 0));
         const LayerTexture *texture = texture_of(layer);
         if (!texture || !texture->pixels[LAYER_SLOT_IMAGE] || !has_faces_or_strips(layer)) continue;
-        if (point_id > 0) {
-            layer_compute_bbox(model, layer->name);
-            layer_map_point_uvs(model, layer->name, point_id);
-        } else {
-            layer_map_uvs(model, layer->name);
-        }
+        float box[6];
+        memcpy(box, layer->box_min, sizeof layer->box_min);
+        memcpy(box + 3, layer->box_max, sizeof layer->box_max);
+        layer_compute_bbox(model, layer->name);
+        bool same_box = memcmp(box, layer->box_min, sizeof layer->box_min) == 0 &&
+                        memcmp(box + 3, layer->box_max, sizeof layer->box_max) == 0;
+        if (point_id > 0 && same_box) map_point_corners(model, layer, point_id);
+        else layer_map_uvs(model, layer->name);
     }
     return 1;
 }
@@ -656,4 +659,24 @@ static void point_map_build(Model *model, Layer *layer)
     map.repeat_on = layer->repeat_on;
     map.repeat[0] = layer->repeat[0];
     map.repeat[1] = layer->repeat[1];
+}
+
+// Maps the face corners and strip vertices of one point of the layer, over its present box.
+static void map_point_corners(Model *model, Layer *layer, int32_t point_id)
+{
+    for (int32_t slot = 0; slot < layer->faces.capacity; slot++) {
+        Face *face = static_cast<Face *>(table_nth(&layer->faces, slot, 0));
+        if (!face) continue;
+        int corners = face->quad ? 4 : 3;
+        for (int c = 0; c < corners; c++)
+            if (face->point_ids[c] == point_id) map_corner(model, layer, point_id, &face->uv[c][0], &face->uv[c][1]);
+    }
+    for (int32_t slot = 0; slot < layer->strips.capacity; slot++) {
+        Strip *strip = static_cast<Strip *>(table_nth(&layer->strips, slot, 0));
+        if (!strip) continue;
+        for (int32_t i = 0; i < strip->vertices.capacity; i++) {
+            StripVertex *sv = static_cast<StripVertex *>(table_nth(&strip->vertices, i, 0));
+            if (sv && sv->point_id == point_id) map_corner(model, layer, point_id, &sv->u, &sv->v);
+        }
+    }
 }

@@ -32,8 +32,8 @@ int layer_map_point_uvs(Model *model, const char *layer, int32_t point_id);
 void layer_forget_point_map();
 // Maps again the texture coordinates of every layer of the model whose main image is loaded,
 // after an edit of its points or faces, so that they are what reading its saved file back
-// gives. For the edit of one point (id above 0) only that point's corners are mapped while a
-// layer's box stays as it was; for 0 every corner. 1; 0 for a null model.
+// gives: a layer whose box the edit changed, or every layer for point id 0, is mapped whole;
+// otherwise only the corners of the edited point (id above 0). 1; 0 for a null model.
 int layer_map_images_again(Model *model, int32_t point_id);
 // Folds a coordinate into 0..1 as a mirrored repeat.
 float layer_fold_uv(float x);

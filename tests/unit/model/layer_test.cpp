@@ -415,6 +415,46 @@ std::vector<float> strip_uvs(Model *m, const char *layer)
 // Mapping one point at a time gives what mapping the whole layer after each uvee
 // gives, also once a strip or face was added, the axes changed, or another layer
 // was mapped in between.
+// Every corner's u, v of a layer's faces, in table order.
+static std::vector<float> face_uvs(Model *m, const char *layer)
+{
+    std::vector<float> out;
+    Layer *l = model_find_layer(m, layer);
+    for (int32_t s = 0; s < l->faces.capacity; s++)
+        if (Face *f = static_cast<Face *>(table_nth(&l->faces, s, 0)))
+            for (int c = 0; c < (f->quad ? 4 : 3); c++) out.insert(out.end(), {f->uv[c][0], f->uv[c][1]});
+    return out;
+}
+
+// After each edit of a point, the layer with an image holds what mapping it whole gives,
+// whether or not the edit changed its box; a layer without one is left alone.
+TEST_F(LayerImageTest, ImagesMappedAgainAfterAPointEdit)
+{
+    write_tga("base.tga");
+    Model *m = square_model(model_path("again.mod").c_str());
+    model_set_point(m, 5, 5, 5, 0, 1.0f);
+    add_triangle(m, "skin", 1, 2, 5);
+    ASSERT_EQ(layer_set_image(m, "skin", "base.tga"), 1) << last_error();
+    model_add_layer(m, "bare", 127, 127, 127, 1, 0, 0);
+    add_triangle(m, "bare", 1, 2, 5);
+    texture_record_only(m, "bare");
+    const struct {
+        int32_t id, x, y;
+    } moves[] = {{5, 2, 3}, {4, 20, 20}, {5, 8, 1}, {4, 10, 10}};
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.id);
+        std::vector<float> bare = face_uvs(m, "bare");
+        model_set_point(m, move.id, move.x, move.y, 0, 1.0f);
+        ASSERT_EQ(layer_map_images_again(m, move.id), 1);
+        std::vector<float> again = face_uvs(m, "skin");
+        ASSERT_EQ(layer_map_uvs(m, "skin"), 1);
+        EXPECT_EQ(again, face_uvs(m, "skin"));
+        EXPECT_EQ(bare, face_uvs(m, "bare"));
+    }
+    EXPECT_EQ(layer_map_images_again(nullptr, 1), 0);
+    model_free(m);
+}
+
 TEST(LayerMapPointUvs, SameAsWholeLayer)
 {
     layer_forget_point_map();
