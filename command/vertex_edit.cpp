@@ -29,11 +29,14 @@ int vertex_edit_point(const Keyword *keyword, char **at)
     Model *model = sel_current_model(&g_app.viewer);
     if (model == nullptr) return 1;
     Model *home = point_home(model, id);
+    const Point *point = point_find(home, id);
+    float before[3] = {0.0f, 0.0f, 0.0f};
+    if (point) memcpy(before, point->position, sizeof before);
     if (!model_set_point(home, id, geom_trunc_int(xyz[0]), geom_trunc_int(xyz[1]), geom_trunc_int(xyz[2]), 1.0f))
         return 1;
     // The layers' images follow the point as a reopen of the saved model lays them.
-    layer_map_images_again(home, id);
-    if (home != model) layer_map_images_again(model, id);
+    layer_map_images_again(home, id, point ? before : nullptr);
+    if (home != model) layer_map_images_again(model, id, point ? before : nullptr);
     return 1;
 }
 

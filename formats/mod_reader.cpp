@@ -84,7 +84,7 @@ int mod_read_added_text(Model *model, const char *text)
     ctx.child_files = &files;
     int result = reader_run_string(text, "#", 1, mod_parse_line, &ctx);
     // Moved points and new faces take the image as a reopen of the model's save lays it.
-    layer_map_images_again(model, 0);
+    layer_map_images_again(model, 0, nullptr);
     return result;
 }
 
