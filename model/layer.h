@@ -26,7 +26,8 @@ int layer_compute_bbox(Model *model, const char *layer);
 int layer_map_uvs(Model *model, const char *layer);
 // Maps again only the corners of one point (from its uvee or the box projection) while
 // the layer is as at its last whole mapping by this function; else maps the whole layer as
-// layer_map_uvs does and remembers where each point is used. Its result, 1 when mapped.
+// layer_map_uvs does and remembers where each point is used (for the last eight layers so
+// mapped). Its result, 1 when mapped.
 int layer_map_point_uvs(Model *model, const char *layer, int32_t point_id);
 // Drops the remembered point uses, so the next point mapping maps the whole layer.
 void layer_forget_point_map();
