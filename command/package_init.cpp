@@ -5,6 +5,7 @@
 #include "command/command_proc.h"
 #include "command/extension.h"
 #include "command/tcl_glue.h"
+#include "formats/tga.h"
 #include "viewer/loaded_models.h"
 #include "viewer/view_callbacks.h"
 #include "viewer/viewer.h"
@@ -59,6 +60,7 @@ extern "C" __attribute__((visibility("default"))) int Druvex_Init(Tcl_Interp *in
     Tcl_CallWhenDeleted(interp, on_interp_deleted, nullptr);
     tcl_ensure_namespace(PACKAGE_NAMESPACE);
     memset(&g_app, 0, sizeof g_app);
+    tga_set_image_reader();
     win_init(tcl_tk_instance());
     viewer_init(&g_app.viewer);
     viewer_set_status_hook(&g_app.viewer, cb_status_hook);

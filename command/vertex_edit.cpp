@@ -6,6 +6,7 @@
 #include "formats/mod_reader.h"
 #include "foundation/geometry.h"
 #include "foundation/last_error.h"
+#include "model/layer.h"
 #include "model/model_build.h"
 #include "model/model_query.h"
 #include "model/point.h"
@@ -27,8 +28,15 @@ int vertex_edit_point(const Keyword *keyword, char **at)
     if (!arg_parse_ints(at + 1, &id, 1) || !arg_parse_floats(at + 2, xyz, 3)) return keyword_usage(keyword);
     Model *model = sel_current_model(&g_app.viewer);
     if (model == nullptr) return 1;
-    model_set_point(point_home(model, id), id, geom_trunc_int(xyz[0]), geom_trunc_int(xyz[1]),
-                    geom_trunc_int(xyz[2]), 1.0f);
+    Model *home = point_home(model, id);
+    const Point *point = point_find(home, id);
+    float before[3] = {0.0f, 0.0f, 0.0f};
+    if (point) memcpy(before, point->position, sizeof before);
+    if (!model_set_point(home, id, geom_trunc_int(xyz[0]), geom_trunc_int(xyz[1]), geom_trunc_int(xyz[2]), 1.0f))
+        return 1;
+    // The layers' images follow the point as a reopen of the saved model lays them.
+    layer_map_images_again(home, id, point ? before : nullptr);
+    if (home != model) layer_map_images_again(model, id, point ? before : nullptr);
     return 1;
 }
 

@@ -82,7 +82,10 @@ int mod_read_added_text(Model *model, const char *text)
     ModChildFiles files;
     ctx.added = 1;
     ctx.child_files = &files;
-    return reader_run_string(text, "#", 1, mod_parse_line, &ctx);
+    int result = reader_run_string(text, "#", 1, mod_parse_line, &ctx);
+    // Moved points and new faces take the image as a reopen of the model's save lays it.
+    layer_map_images_again(model, 0, nullptr);
+    return result;
 }
 
 void mod_parse_init(ModParseContext *ctx, Model *model)

@@ -52,7 +52,8 @@ int mod_read_string(Model *model, const char *text);
 // refuses what reading back the model's save would refuse: a child line whose file is not found
 // in the current folder, leads back to the model (mod_child_find), or takes a reopen past its
 // most models or levels (mod_child_fits), and a point normal the loader refuses ("(NAME.mod) bad
-// normal: ID"). A refused line stops the read and leaves nothing of itself.
+// normal: ID"). A refused line stops the read and leaves nothing of itself. Then every layer
+// with an image maps its texture coordinates again (layer_map_images_again).
 int mod_read_added_text(Model *model, const char *text);
 // Starts a read: clears the last-error text, no section, pn-normals off, no layer, not added
 // text.

@@ -210,7 +210,7 @@ static void write_points(ModOutput *out, Model *model, std::vector<Point *> &ord
     }
 }
 
-// One layer with its attributes, normals, triangles, uvees, images and polylines.
+// One layer with its attributes, normals, triangles, polylines, uvees and images.
 static void write_layer(ModOutput *out, Model *model, Layer *layer,
                         const std::unordered_map<int32_t, size_t> &position)
 {
@@ -243,6 +243,19 @@ static void write_layer(ModOutput *out, Model *model, Layer *layer,
              s = static_cast<Strip *>(table_next(&layer->strips)))
             write_strip(out, s);
     }
+    // Polylines come before the image line: the image is laid over the box of the faces,
+    // strips and polylines read by then, and the layer in memory takes them all in.
+    if (table_count(&layer->lines) > 0) {
+        put(out, "lines\n");
+        for (Line *l = static_cast<Line *>(table_first(&layer->lines)); l;
+             l = static_cast<Line *>(table_next(&layer->lines))) {
+            put(out, "2 ");
+            for (uint32_t *v = static_cast<uint32_t *>(table_first(&l->vertices)); v;
+                 v = static_cast<uint32_t *>(table_next(&l->vertices)))
+                put(out, "%d ", static_cast<int>(*v));
+            put(out, "\n");
+        }
+    }
     if (table_count(&layer->uvees) > 0) {
         // Uvees in point-table order; those of points outside the model are not written.
         std::vector<std::pair<size_t, const Uvee *>> uvees;
@@ -266,17 +279,6 @@ static void write_layer(ModOutput *out, Model *model, Layer *layer,
         if (t->file[1][0]) put(out, "mirrorimage  %s\n", token(t->file[1]).c_str());
         if (t->file[2][0])
             put(out, "reflect  %s  %s\n", token(t->file[2]).c_str(), decimal(t->reflect_amount, 0, 3).c_str());
-    }
-    if (table_count(&layer->lines) > 0) {
-        put(out, "lines\n");
-        for (Line *l = static_cast<Line *>(table_first(&layer->lines)); l;
-             l = static_cast<Line *>(table_next(&layer->lines))) {
-            put(out, "2 ");
-            for (uint32_t *v = static_cast<uint32_t *>(table_first(&l->vertices)); v;
-                 v = static_cast<uint32_t *>(table_next(&l->vertices)))
-                put(out, "%d ", static_cast<int>(*v));
-            put(out, "\n");
-        }
     }
     (void)model;
 }

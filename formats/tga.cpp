@@ -3,6 +3,7 @@
 
 #include "foundation/file_table.h"
 #include "foundation/str.h"
+#include "model/image_cache.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@ static const char *read_image(int handle, TgaImage *image);
 static int read_exactly(int handle, uint8_t *buffer, size_t count);
 static int read_pixel_data(int handle, size_t count, std::vector<uint8_t> &data);
 static int16_t read_i16(const uint8_t *bytes);
+static uint8_t *read_pixels(const char *path, int32_t *width, int32_t *height, const char **message);
 static void convert_rows(const uint8_t *data, int bytes_per_pixel, TgaImage *image);
 
 TgaImage *tga_read(const char *path, const char **message)
@@ -57,6 +59,11 @@ void tga_free(TgaImage *image)
         return;
     free(image->pixels);
     free(image);
+}
+
+void tga_set_image_reader()
+{
+    image_cache_set_reader(read_pixels);
 }
 
 // Reads header, ID field and pixels into image; null on success, else the failure's format.
@@ -136,4 +143,18 @@ static void convert_rows(const uint8_t *data, int bytes_per_pixel, TgaImage *ima
             target += 3;
         }
     }
+}
+
+// The image cache's reader: tga_read, keeping only the pixels and their size.
+static uint8_t *read_pixels(const char *path, int32_t *width, int32_t *height, const char **message)
+{
+    TgaImage *image = tga_read(path, message);
+    if (!image)
+        return nullptr;
+    uint8_t *pixels = image->pixels;
+    *width = image->width;
+    *height = image->height;
+    image->pixels = nullptr;
+    tga_free(image);
+    return pixels;
 }

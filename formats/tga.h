@@ -21,3 +21,5 @@ struct TgaImage {
 TgaImage *tga_read(const char *path, const char **message);
 // Frees the record and its pixels; a null image does nothing.
 void tga_free(TgaImage *image);
+// Makes the TGA reader the image cache's reader (once at start-up).
+void tga_set_image_reader();

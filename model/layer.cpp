@@ -33,8 +33,14 @@ static bool box_over_strip(Model *model, Layer *layer, float *min, float *max);
 static bool box_over_lines(Model *model, Layer *layer, float *min, float *max);
 static bool map_corner(Model *model, Layer *layer, int32_t id, float *u, float *v);
 static int replace_image(Model *model, Layer *layer, int32_t slot, const char *file);
-static bool point_map_current(Model *model, const Layer *layer);
+struct CornerUse;
+struct PointMap;
+static PointMap *point_map_of(Model *model, const Layer *layer);
+static bool point_map_current(const PointMap *map, Model *model, const Layer *layer);
 static void point_map_build(Model *model, Layer *layer);
+static bool map_uses(Model *model, Layer *layer, const std::vector<CornerUse> &uses);
+static bool map_moved_point(Model *model, Layer *layer, int32_t id, const float *before, const float *after);
+static bool box_keeps(const Layer *layer, const float *before, const float *after);
 
 // Triples are appended in order of first use; a set of the ids already listed answers
 // "present?" at once instead of a scan of the output.
@@ -220,9 +226,9 @@ struct CornerUse {
     int32_t corner;      // corner of the face, or slot of the vertex in the strip
 };
 
-// The layer mapped last as a whole, what its mapping depended on, and where
-// each of its points is used. Valid while the layer's faces, strips, lines,
-// box, axes and repeat are as they were then.
+// A layer mapped as a whole, what its mapping depended on, and where each of
+// its points is used. Valid while the layer's faces, strips, lines, box, axes
+// and repeat are as they were then.
 struct PointMap {
     Model *model = nullptr;                  // the model, compared only, never followed; null for none
     std::string layer;                       // the layer's name
@@ -233,43 +239,61 @@ struct PointMap {
     int32_t repeat_on = 0;                   // repeat flag
     float repeat[2] = {0, 0};                // repeat factors
     std::unordered_map<int32_t, std::vector<CornerUse>> uses;  // point id -> its corners
+    std::unordered_set<int32_t> line_points; // ids of the points of the layer's polylines
 };
 
-static PointMap g_point_map;
+// Layers whose point uses are remembered at once; the oldest gives way to a new one.
+constexpr int POINT_MAP_COUNT = 8;
+
+// The remembered layers, and the slot the next layer not among them takes.
+struct PointMaps {
+    PointMap maps[POINT_MAP_COUNT];
+    int next = 0;
+};
+
+static PointMaps g_point_maps;
 
 int layer_map_point_uvs(Model *model, const char *layer_name, int32_t point_id)
 {
     Layer *layer = model_find_layer(model, layer_name);
     if (!layer || !texture_of(layer) || !has_faces_or_strips(layer)) return 0;
-    if (!point_map_current(model, layer)) {
-        g_point_map.model = nullptr;
+    PointMap *map = point_map_of(model, layer);
+    if (!map || !point_map_current(map, model, layer)) {
+        if (map) map->model = nullptr;
         if (!layer_map_uvs(model, layer_name)) return 0;
         point_map_build(model, layer);
         return 1;
     }
-    auto found = g_point_map.uses.find(point_id);
-    if (found == g_point_map.uses.end()) return 1;
-    for (const CornerUse &use : found->second) {
-        if (use.strip) {
-            Strip *strip = static_cast<Strip *>(table_nth(&layer->strips, use.slot, 0));
-            StripVertex *sv = strip && strip->id == use.id
-                                  ? static_cast<StripVertex *>(table_nth(&strip->vertices, use.corner, 0))
-                                  : nullptr;
-            if (sv && !map_corner(model, layer, sv->point_id, &sv->u, &sv->v)) return 0;
-        } else {
-            Face *face = static_cast<Face *>(table_nth(&layer->faces, use.slot, 0));
-            if (face && face->id == use.id &&
-                !map_corner(model, layer, face->point_ids[use.corner], &face->uv[use.corner][0],
-                            &face->uv[use.corner][1]))
-                return 0;
-        }
-    }
-    return 1;
+    auto found = map->uses.find(point_id);
+    if (found == map->uses.end()) return 1;
+    return map_uses(model, layer, found->second) ? 1 : 0;
 }
 
 void layer_forget_point_map()
 {
-    g_point_map = PointMap();
+    g_point_maps = PointMaps();
+}
+
+// A moved point changes the coordinates of the whole layer only when it may change the
+// layer's box; otherwise only its own corners are mapped, found through the remembered uses.
+int layer_map_images_again(Model *model, int32_t point_id, const float *before)
+{
+    if (!model) return 0;
+    const Point *point = point_id > 0 ? point_find(model, point_id) : nullptr;
+    // A point that is new is in no layer yet.
+    if (point_id > 0 && (!point || !before)) return 1;
+    const float *after = point ? point->position : nullptr;
+    for (int32_t slot = 0; slot < model->layers.capacity; slot++) {
+        Layer *layer = static_cast<Layer *>(table_nth(&model->layers, slot, 0));
+        const LayerTexture *texture = texture_of(layer);
+        if (!texture || !texture->pixels[LAYER_SLOT_IMAGE] || !has_faces_or_strips(layer)) continue;
+        if (after && map_moved_point(model, layer, point_id, before, after)) continue;
+        PointMap *map = point_map_of(model, layer);
+        if (map) map->model = nullptr;
+        if (after) layer_map_point_uvs(model, layer->name, point_id);
+        else layer_map_uvs(model, layer->name);
+    }
+    return 1;
 }
 
 // Taking the remainder gives what subtracting 2 until x <= 2 gives (a remainder of 0 and
@@ -583,29 +607,43 @@ static int replace_image(Model *model, Layer *layer, int32_t slot, const char *f
     return result;
 }
 
-// 1 when the point map is of this layer and nothing its mapping depends on has
-// changed: no face, strip or line added or removed anywhere since (the id
-// counters only grow), the same box, axes and repeat.
-static bool point_map_current(Model *model, const Layer *layer)
+// The remembered uses of this layer of the model, current or not; null when none.
+static PointMap *point_map_of(Model *model, const Layer *layer)
 {
-    const PointMap &map = g_point_map;
-    if (!map.model || map.model != model || map.layer != layer->name) return false;
-    if (map.faces != layer->faces.count || map.strips != layer->strips.count || map.lines != layer->lines.count)
+    for (PointMap &map : g_point_maps.maps)
+        if (map.model && map.model == model && map.layer == layer->name) return &map;
+    return nullptr;
+}
+
+// 1 when the map is of this layer and nothing its mapping depends on has changed: no face,
+// strip or line added or removed anywhere since (the id counters only grow), the same box,
+// axes and repeat.
+static bool point_map_current(const PointMap *map, Model *model, const Layer *layer)
+{
+    if (!map->model || map->model != model || map->layer != layer->name) return false;
+    if (map->faces != layer->faces.count || map->strips != layer->strips.count || map->lines != layer->lines.count)
         return false;
-    if (map.next_face != g_model_ids.face || map.next_strip != g_model_ids.strip || map.next_line != g_model_ids.line)
+    if (map->next_face != g_model_ids.face || map->next_strip != g_model_ids.strip ||
+        map->next_line != g_model_ids.line)
         return false;
     const float box[6] = {layer->box_min[0], layer->box_min[1], layer->box_min[2],
                           layer->box_max[0], layer->box_max[1], layer->box_max[2]};
-    if (memcmp(box, map.box, sizeof box) != 0) return false;
-    return map.axes[0] == layer->image_u_axis && map.axes[1] == layer->image_v_axis &&
-           map.repeat_on == layer->repeat_on && map.repeat[0] == layer->repeat[0] &&
-           map.repeat[1] == layer->repeat[1];
+    if (memcmp(box, map->box, sizeof box) != 0) return false;
+    return map->axes[0] == layer->image_u_axis && map->axes[1] == layer->image_v_axis &&
+           map->repeat_on == layer->repeat_on && map->repeat[0] == layer->repeat[0] &&
+           map->repeat[1] == layer->repeat[1];
 }
 
-// Records where each point of the layer is used, after a whole mapping.
+// Records where each point of the layer is used, after a whole mapping, in the layer's own
+// slot or the next one.
 static void point_map_build(Model *model, Layer *layer)
 {
-    PointMap &map = g_point_map;
+    PointMap *slot = point_map_of(model, layer);
+    if (!slot) {
+        slot = &g_point_maps.maps[g_point_maps.next];
+        g_point_maps.next = (g_point_maps.next + 1) % POINT_MAP_COUNT;
+    }
+    PointMap &map = *slot;
     map = PointMap();
     for (int32_t slot = 0; slot < layer->faces.capacity; slot++) {
         const Face *face = static_cast<const Face *>(table_nth(&layer->faces, slot, 0));
@@ -619,6 +657,14 @@ static void point_map_build(Model *model, Layer *layer)
         for (int32_t i = 0; i < strip->vertices.capacity; i++) {
             const StripVertex *sv = static_cast<const StripVertex *>(table_nth(&strip->vertices, i, 0));
             if (sv) map.uses[sv->point_id].push_back({1, slot, strip->id, i});
+        }
+    }
+    for (int32_t slot = 0; slot < layer->lines.capacity; slot++) {
+        Line *line = static_cast<Line *>(table_nth(&layer->lines, slot, 0));
+        if (!line) continue;
+        for (int32_t i = 0; i < line->vertices.capacity; i++) {
+            const uint32_t *id = static_cast<const uint32_t *>(table_nth(&line->vertices, i, 0));
+            if (id && *id <= INT32_MAX) map.line_points.insert(static_cast<int32_t>(*id));
         }
     }
     map.model = model;
@@ -637,4 +683,51 @@ static void point_map_build(Model *model, Layer *layer)
     map.repeat_on = layer->repeat_on;
     map.repeat[0] = layer->repeat[0];
     map.repeat[1] = layer->repeat[1];
+}
+
+// Maps the corners of the uses; false when a point is missing.
+static bool map_uses(Model *model, Layer *layer, const std::vector<CornerUse> &uses)
+{
+    for (const CornerUse &use : uses) {
+        if (use.strip) {
+            Strip *strip = static_cast<Strip *>(table_nth(&layer->strips, use.slot, 0));
+            StripVertex *sv = strip && strip->id == use.id
+                                  ? static_cast<StripVertex *>(table_nth(&strip->vertices, use.corner, 0))
+                                  : nullptr;
+            if (sv && !map_corner(model, layer, sv->point_id, &sv->u, &sv->v)) return false;
+        } else {
+            Face *face = static_cast<Face *>(table_nth(&layer->faces, use.slot, 0));
+            if (face && face->id == use.id &&
+                !map_corner(model, layer, face->point_ids[use.corner], &face->uv[use.corner][0],
+                            &face->uv[use.corner][1]))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Maps the layer after point id moved from before to after, when that needs no pass over the
+// layer: its uses are remembered and current, and the point is none of the layer's or the move
+// keeps its box (then its corners are mapped). False when the layer must be mapped whole.
+static bool map_moved_point(Model *model, Layer *layer, int32_t id, const float *before, const float *after)
+{
+    PointMap *map = point_map_of(model, layer);
+    if (!map || !point_map_current(map, model, layer)) return false;
+    auto found = map->uses.find(id);
+    if (found == map->uses.end() && map->line_points.count(id) == 0) return true;
+    if (!box_keeps(layer, before, after)) return false;
+    return found == map->uses.end() || map_uses(model, layer, found->second);
+}
+
+// True when a point of the layer moving from before to after leaves the layer box as it is:
+// on each axis the new place is within the box, and the old one was off its edges unless the
+// point stays there.
+static bool box_keeps(const Layer *layer, const float *before, const float *after)
+{
+    for (int k = 0; k < 3; k++) {
+        if (before[k] == after[k]) continue;
+        if (after[k] < layer->box_min[k] || after[k] > layer->box_max[k]) return false;
+        if (before[k] <= layer->box_min[k] || before[k] >= layer->box_max[k]) return false;
+    }
+    return true;
 }

@@ -26,10 +26,18 @@ int layer_compute_bbox(Model *model, const char *layer);
 int layer_map_uvs(Model *model, const char *layer);
 // Maps again only the corners of one point (from its uvee or the box projection) while
 // the layer is as at its last whole mapping by this function; else maps the whole layer as
-// layer_map_uvs does and remembers where each point is used. Its result, 1 when mapped.
+// layer_map_uvs does and remembers where each point is used (for the last eight layers so
+// mapped). Its result, 1 when mapped.
 int layer_map_point_uvs(Model *model, const char *layer, int32_t point_id);
 // Drops the remembered point uses, so the next point mapping maps the whole layer.
 void layer_forget_point_map();
+// Maps again the texture coordinates of every layer of the model whose main image is loaded,
+// after an edit of its points or faces, so that they are what reading its saved file back
+// gives. Point id 0: every such layer whole. Point id above 0: that point alone moved from
+// before (null for a point the edit made, which is in no layer); a layer is mapped whole only
+// when the move may change its box or its point uses are not remembered, else only the
+// point's corners. 1; 0 for a null model.
+int layer_map_images_again(Model *model, int32_t point_id, const float *before);
 // Folds a coordinate into 0..1 as a mirrored repeat.
 float layer_fold_uv(float x);
 // out[4] = colour r, g, b as floats and 0.0; 1. 0 with 255.0 four times.

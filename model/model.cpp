@@ -277,10 +277,7 @@ static void share_images(LayerTexture *texture)
     for (int slot = 0; slot < LAYER_SLOT_COUNT; slot++) {
         texture->gl_names[slot] = 0;
         if (!texture->pixels[slot]) continue;
-        int32_t width = 0;
-        int32_t height = 0;
-        if (!image_cache_find(texture->cache_path[slot]) ||
-            !image_cache_load(texture->cache_path[slot], &width, &height)) {
+        if (!image_cache_hold(texture->cache_path[slot])) {
             texture->pixels[slot] = nullptr;
             texture->cache_path[slot] = nullptr;
         }

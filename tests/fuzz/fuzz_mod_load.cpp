@@ -2,6 +2,7 @@
 // found beside it. Every image the load took is released again when the model
 // is freed, so the image cache is empty after each input.
 #include "formats/mod_loader.h"
+#include "formats/tga.h"
 #include "foundation/keyed_table.h"
 #include "model/image_cache.h"
 #include "model/model.h"
@@ -11,6 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    tga_set_image_reader();
     fuzz::work_dir();
     fuzz::copy_fixtures({"formats/tex.tga", "formats/parts/box.mod", "formats/parts/grid.mod",
                          "formats/parts/knob.mod", "formats/parts/Wheel.mod", "viewer/wheel.tga",

@@ -3,6 +3,7 @@
 // everything the writer keeps.
 #include "formats/mod_reader.h"
 #include "formats/mod_writer.h"
+#include "formats/tga.h"
 #include "foundation/keyed_table.h"
 #include "foundation/last_error.h"
 #include "model/model.h"
@@ -214,6 +215,7 @@ void compare_models(Model *a, Model *b)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    tga_set_image_reader();
     fuzz::work_dir();
     fuzz::copy_fixtures({"formats/tex.tga", "viewer/wheel.tga", "draw/quads24.tga", "draw/quads32.tga"});
     return 0;

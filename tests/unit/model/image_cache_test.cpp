@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/tga.h"
 #include "foundation/keyed_table.h"
 #include "foundation/last_error.h"
 #include "model/image_cache.h"
@@ -246,4 +248,99 @@ TEST_F(ImageCacheTest, ManyImagesAreFoundByPathThroughTheIndex)
     int32_t height = 0;
     ASSERT_NE(image_cache_load(paths[0].c_str(), &width, &height), nullptr);
     EXPECT_NE(image_cache_find(paths[0].c_str()), nullptr);
+}
+
+// A file that changed in size or in modification time alone is read again into a new entry
+// that later loads share, while the old image stays, found by its own text, for those that
+// hold it; each is freed with its own last reference.
+TEST_F(ImageCacheTest, ChangedFileIsReadAgainAndHoldersKeepTheOldImage)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;  // the file's new contents
+        bool keep_time;              // modification time put back as it was
+    };
+    const Case cases[] = {
+        {"same size, later time", tga_bytes(2, 1, {255, 0, 0, 255, 255, 255}), false},
+        {"other size, same time", tga_bytes(1, 1, {255, 0, 0}), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = write_red_green("changed.tga");
+        int32_t width = 0, height = 0;
+        uint8_t *old_pixels = image_cache_load(path.c_str(), &width, &height);
+        ASSERT_NE(old_pixels, nullptr);
+        const char *old_file = image_cache_find(path.c_str())->file;
+        // An unchanged file is shared, not read again.
+        EXPECT_EQ(image_cache_load(path.c_str(), &width, &height), old_pixels);
+
+        fs::file_time_type time = fs::last_write_time(path);
+        write("changed.tga", c.bytes);
+        fs::last_write_time(path, c.keep_time ? time : time + std::chrono::seconds(10));
+        uint8_t *new_pixels = image_cache_load(path.c_str(), &width, &height);
+        ASSERT_NE(new_pixels, nullptr);
+        EXPECT_NE(new_pixels, old_pixels);
+        EXPECT_EQ(width, static_cast<int32_t>(c.bytes.size() - 18) / 3);
+        EXPECT_EQ(std::vector<uint8_t>(new_pixels, new_pixels + 3), (std::vector<uint8_t>{0, 0, 255}));
+        EXPECT_EQ(image_cache_load(path.c_str(), &width, &height), new_pixels);
+
+        ImageCacheEntry *newest = image_cache_find(path.c_str());
+        ImageCacheEntry *old = image_cache_find(old_file);
+        ASSERT_NE(newest, nullptr);
+        ASSERT_NE(old, nullptr);
+        EXPECT_NE(newest, old);
+        EXPECT_EQ(newest->references, 2u);
+        EXPECT_EQ(old->references, 2u);
+        EXPECT_EQ(old->replaced, 1u);
+        EXPECT_EQ(old->pixels, old_pixels);
+        EXPECT_EQ(std::vector<uint8_t>(old_pixels, old_pixels + 6), (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
+        EXPECT_EQ(image_cache_colour_key(old_file, 255, 0, 0), image_cache_find(old_file)->keyed_pixels);
+        EXPECT_EQ(image_cache_table() ? table_count(image_cache_table()) : 0, 2);
+
+        for (int i = 0; i < 2; i++) EXPECT_EQ(image_cache_release(old_file), 1);
+        EXPECT_EQ(image_cache_table() ? table_count(image_cache_table()) : 0, 1);
+        EXPECT_EQ(image_cache_find(path.c_str())->pixels, new_pixels);
+        for (int i = 0; i < 2; i++) EXPECT_EQ(image_cache_release(path.c_str()), 1);
+        EXPECT_EQ(image_cache_find(path.c_str()), nullptr);
+    }
+}
+
+// A changed file that no longer reads fails with the reader's message and leaves the image
+// that was read before as the one later loads share; a file that cannot be looked at any more
+// keeps it too.
+TEST_F(ImageCacheTest, ChangedFileThatFailsToReadKeepsTheCachedImage)
+{
+    std::string path = write_red_green("broken.tga");
+    int32_t width = 0, height = 0;
+    uint8_t *pixels = image_cache_load(path.c_str(), &width, &height);
+    ASSERT_NE(pixels, nullptr);
+    std::vector<uint8_t> bad = tga_bytes(2, 1, {0, 0, 255, 0, 255, 0, 9});
+    bad[2] = 10;
+    write("broken.tga", bad);
+    EXPECT_EQ(image_cache_load(path.c_str(), &width, &height), nullptr);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(std::string(err_last()), "TGA file is not type 2 (true color, uncompressed): " + path);
+    ImageCacheEntry *entry = image_cache_find(path.c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->pixels, pixels);
+    EXPECT_EQ(entry->references, 1u);
+    EXPECT_EQ(entry->replaced, 0u);
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(image_cache_load(path.c_str(), &width, &height), pixels);
+    EXPECT_EQ(image_cache_find(path.c_str())->references, 2u);
+}
+
+// Without a reader nothing is read, and the load says why.
+TEST_F(ImageCacheTest, LoadWithoutAReaderFails)
+{
+    std::string path = write_red_green("unread.tga");
+    image_cache_set_reader(nullptr);
+    int32_t width = 0, height = 0;
+    uint8_t *pixels = image_cache_load(path.c_str(), &width, &height);
+    tga_set_image_reader();
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(std::string(err_last()), "no image reader: " + path);
+    EXPECT_EQ(image_cache_find(path.c_str()), nullptr);
 }

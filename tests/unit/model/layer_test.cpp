@@ -415,6 +415,53 @@ std::vector<float> strip_uvs(Model *m, const char *layer)
 // Mapping one point at a time gives what mapping the whole layer after each uvee
 // gives, also once a strip or face was added, the axes changed, or another layer
 // was mapped in between.
+// Every corner's u, v of a layer's faces, in table order.
+static std::vector<float> face_uvs(Model *m, const char *layer)
+{
+    std::vector<float> out;
+    Layer *l = model_find_layer(m, layer);
+    for (int32_t s = 0; s < l->faces.capacity; s++)
+        if (Face *f = static_cast<Face *>(table_nth(&l->faces, s, 0)))
+            for (int c = 0; c < (f->quad ? 4 : 3); c++) out.insert(out.end(), {f->uv[c][0], f->uv[c][1]});
+    return out;
+}
+
+// After each edit of a point, the layer with an image holds what mapping it whole gives:
+// a move inside the box, one that grows or shrinks it (also through a polyline's point),
+// one of a point of no face; a layer without an image is left alone.
+TEST_F(LayerImageTest, ImagesMappedAgainAfterAPointEdit)
+{
+    write_tga("base.tga");
+    Model *m = square_model(model_path("again.mod").c_str());
+    model_set_point(m, 5, 5, 5, 0, 1.0f);
+    model_set_point(m, 6, 30, 0, 0, 1.0f);
+    model_set_point(m, 7, 1, 1, 0, 1.0f);
+    add_triangle(m, "skin", 1, 2, 5);
+    const int32_t line[2] = {1, 6};
+    model_add_line(m, "skin", 2, line);
+    ASSERT_EQ(layer_set_image(m, "skin", "base.tga"), 1) << last_error();
+    model_add_layer(m, "bare", 127, 127, 127, 1, 0, 0);
+    add_triangle(m, "bare", 1, 2, 5);
+    texture_record_only(m, "bare");
+    const struct {
+        int32_t id, x, y;
+    } moves[] = {{5, 2, 3}, {4, 20, 20}, {5, 8, 1}, {7, 50, 50}, {6, 5, 5}, {5, 3, 3}, {4, 10, 10}};
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.id);
+        std::vector<float> bare = face_uvs(m, "bare");
+        float before[3];
+        memcpy(before, point_find(m, move.id)->position, sizeof before);
+        model_set_point(m, move.id, move.x, move.y, 0, 1.0f);
+        ASSERT_EQ(layer_map_images_again(m, move.id, before), 1);
+        std::vector<float> again = face_uvs(m, "skin");
+        ASSERT_EQ(layer_map_uvs(m, "skin"), 1);
+        EXPECT_EQ(again, face_uvs(m, "skin"));
+        EXPECT_EQ(bare, face_uvs(m, "bare"));
+    }
+    EXPECT_EQ(layer_map_images_again(nullptr, 1, nullptr), 0);
+    model_free(m);
+}
+
 TEST(LayerMapPointUvs, SameAsWholeLayer)
 {
     layer_forget_point_map();
@@ -453,6 +500,34 @@ TEST(LayerMapPointUvs, SameAsWholeLayer)
 
 // Adding a uvee to every point of a 30,000-point layer one at a time stays far
 // from the cost of mapping the whole layer each time (about 9e8 corner steps).
+// Moving every point of a 30,000-point layer with an image, one at a time inside its box,
+// maps only the moved point's corners, not the whole layer each time (about 1.8e9 steps).
+TEST(LayerMapImagesAgain, PointMovesInsideTheBoxAreLinear)
+{
+    layer_forget_point_map();
+    Model *m = strip_grid(30000);
+    static uint8_t texel[3] = {255, 255, 255};
+    LayerTexture *t = static_cast<LayerTexture *>(table_find(&model_find_layer(m, "grid")->texture, 1));
+    t->pixels[LAYER_SLOT_IMAGE] = texel;
+    ASSERT_EQ(1, layer_map_uvs(m, "grid"));
+    auto start = std::chrono::steady_clock::now();
+    for (int32_t id = 1; id <= 30000; id++) {
+        float before[3];
+        memcpy(before, point_find(m, id)->position, sizeof before);
+        if (before[0] <= 0.0f || before[0] >= 99.0f || before[1] <= 0.0f || before[1] >= 300.0f) continue;
+        model_set_point(m, id, 100 - id % 100, id / 100, id % 7, 1.0f);
+        ASSERT_EQ(1, layer_map_images_again(m, id, before));
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
+    std::vector<float> again = strip_uvs(m, "grid");
+    ASSERT_EQ(1, layer_map_uvs(m, "grid"));
+    EXPECT_EQ(again, strip_uvs(m, "grid"));
+    t->pixels[LAYER_SLOT_IMAGE] = nullptr;
+    model_free(m);
+    layer_forget_point_map();
+}
+
 TEST(LayerMapPointUvs, OnePointAtATimeIsLinear)
 {
     layer_forget_point_map();
