@@ -165,23 +165,24 @@ static bool exists(const std::string &path)
 }
 
 // Appends to folder (a folder path, empty for the working folder) the entry of that folder
-// whose name equals the length bytes at name without regard to case; true when one is
-// found, else (also when the folder cannot be read) appends the name as written and false.
+// whose name equals the length bytes at name without regard to case, the first in byte order
+// when several do, so that the choice never depends on the order the folder lists them in;
+// true when one is found, else (also when the folder cannot be read) appends the name as
+// written and false.
 static bool match_component(std::string *folder, const char *name, size_t length)
 {
     std::string wanted(name, length);
+    std::string best;
     bool found = false;
     DIR *d = opendir(folder->empty() ? "." : folder->c_str());
     if (d) {
         while (struct dirent *e = readdir(d)) {
-            if (strcasecmp(e->d_name, wanted.c_str()) == 0) {
-                folder->append(e->d_name);
-                found = true;
-                break;
-            }
+            if (strcasecmp(e->d_name, wanted.c_str()) != 0) continue;
+            if (!found || strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
+            found = true;
         }
         closedir(d);
     }
-    if (!found) folder->append(wanted);
+    folder->append(found ? best : wanted);
     return found;
 }
