@@ -2,6 +2,7 @@
 
 #include "foundation/str.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
@@ -142,6 +143,27 @@ std::string path_resolve(const char *path)
         }
         pos = end + 1;
     }
+    return out;
+}
+
+std::string path_identity(const char *path)
+{
+    if (!path) return std::string();
+    std::string found = path_resolve(path);
+    std::string out;
+    char *real = realpath(found.c_str(), nullptr);
+    if (real) {
+        out = real;
+    } else {
+        // Not there yet: a save creates it under the name as written, which every spelling of
+        // it in another case then finds.
+        int sep = last_separator(found.c_str(), static_cast<int>(found.size()));
+        std::string folder = found.substr(0, static_cast<size_t>(sep + 1));
+        std::string leaf = found.substr(folder.size());
+        real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+        if (real) out = std::string(real) + "/" + str_lower(&leaf[0]);
+    }
+    free(real);
     return out;
 }
 

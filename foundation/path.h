@@ -39,3 +39,8 @@ char *path_dir_part(const char *path);
 // from it only in case. Components that match nothing are kept as written, so the
 // result names a file that can be created. An empty text for a null path.
 std::string path_resolve(const char *path);
+// The identity of the file a path opens, or that a save to it would create: its real path
+// (so that links and "./" spellings are one file), or for a file that does not exist the real
+// path of its folder and its lower-cased last part; empty when the folder does not exist
+// either.
+std::string path_identity(const char *path);

@@ -27,13 +27,9 @@ std::string last_error()
 // model in memory: empty when it may join.
 std::string attach_message(Model *model, const char *name, Model *tree)
 {
-    ModChildCheck check = {};
-    check.models = &model;
-    check.count = 1;
-    check.tree = tree;
     ModChildFile file;
     err_set(nullptr);
-    return mod_child_find(&check, name, &file) ? "" : last_error();
+    return mod_child_find_for_attach(&model, 1, tree, nullptr, name, &file) ? "" : last_error();
 }
 
 // A folder holding top.mod, alias.mod a link to it, here a link to the folder itself, and
@@ -61,7 +57,7 @@ TEST(ModChild, AttachKnowsFilesByTheirRealPath)
     LinkedFiles f;
     Model *top = model_create("top.mod", nullptr);
     Model *kid = model_create("kid.mod", top);
-    ASSERT_EQ(1, model_add_child(top, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    ASSERT_NE(nullptr, model_add_child(top, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
     const char *const loops[] = {"alias", "./alias", ".//alias", "here/alias", "here/./top", "via",
                                  "sub/deep"};
     for (const char *name : loops) {
@@ -76,7 +72,7 @@ TEST(ModChild, AttachKnowsFilesByTheirRealPath)
     Model *linked = model_create("alias.mod", nullptr);
     EXPECT_EQ("Child model would contain its parent: alias.mod", attach_message(top, "alias", linked));
     Model *plain = model_create("plain.mod", nullptr);
-    ASSERT_EQ(1, model_add_child(plain, nullptr, "here/alias", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    ASSERT_NE(nullptr, model_add_child(plain, nullptr, "here/alias", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
     EXPECT_EQ("Child model would contain its parent: plain.mod", attach_message(top, "plain", plain));
     model_free(plain);
     model_free(linked);
