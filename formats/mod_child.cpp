@@ -50,7 +50,6 @@ static std::string add_node(ModChildFiles *files, const std::string &path);
 static void read_node(ModChildFiles *files, ModChildNode *node);
 static void gather_child(void *user);
 static void count_tree(ModChildFiles *files, ModChildNode *start);
-static std::string folder_of(const std::string &path);
 
 int mod_child_line(ModChildLine *line)
 {
@@ -307,7 +306,8 @@ static void read_node(ModChildFiles *files, ModChildNode *node)
     int had_error = last != nullptr;
     NodeRead read;
     read.files = files;
-    read.folder = folder_of(node->open_path);
+    const char *folder = path_directory(node->open_path.c_str());
+    read.folder = folder ? folder : "";
     reader_run_file(node->open_path.c_str(), "#", 1, gather_child, &read);
     node->children.swap(read.children);
     err_set(had_error ? error.c_str() : nullptr);
@@ -358,12 +358,5 @@ static void count_tree(ModChildFiles *files, ModChildNode *start)
         if (height > step.height) step.height = height;
         step.next++;
     }
-}
-
-// The part of the path up to and including its last "/" (empty when it has none).
-static std::string folder_of(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
