@@ -10,7 +10,6 @@
 #include "command/keywords.h"
 #include "command/tcl_glue.h"
 #include "command/vertex_edit.h"
-#include "foundation/keyed_table.h"
 #include "foundation/last_error.h"
 #include "formats/mod_child.h"
 #include "formats/mod_loader.h"
@@ -21,7 +20,6 @@
 #include "model/model_query.h"
 #include "model/point.h"
 #include "model/value_check.h"
-#include "viewer/camera.h"
 #include "viewer/loaded_models.h"
 #include "viewer/selection.h"
 
@@ -152,7 +150,9 @@ int cmd_add_layer(char **words)
 // current directory). The child joins the current model, not the loaded models.
 // Values its child line would not give back are refused before the file is read, and
 // so is a file whose saved child line would not read back (mod_child_find_for_attach): one that
-// leads back to the current model, or takes it past the most models or levels.
+// leads back to the current model, or takes it past the most models or levels. The tree read
+// is refused too when it would put a model more levels below the top of the current model's
+// tree than a read allows (the current model may itself be a child).
 int cmd_add_child(char **words)
 {
     Model *model = sel_current_model(&g_app.viewer);
@@ -177,6 +177,8 @@ int cmd_add_child(char **words)
     }
     if (!viewer_attach_child(&g_app.viewer, &g_app.view, model, child, name, values, values + 3, rotation)) {
         model_free(child);
+        const char *reason = err_last();
+        if (reason) keyword_show(reason);
         return 0;
     }
     ModelXform *xform = rcache_model_xform(&g_app.viewer, child);

@@ -36,7 +36,6 @@ struct CountStep {
 static int refuse(const char *what, const std::string &path);
 static int leads_back(Model *const *models, int count, Model *tree, ModChildFiles *files,
                       const ModChildFile *file);
-static int tree_fits(Model *const *models, int count, Model *tree, const ModChildFile *file);
 static int32_t tree_height(Model *tree);
 static int fits_all(Model *const *models, int count, ModChildFiles *lines, ModChildFiles *files,
                     const ModChildFile *file);
@@ -93,13 +92,27 @@ int mod_child_find_for_attach(Model *const *models, int count, Model *tree, ModC
     if (lines && !file_check_readable(file->open_path.c_str(), file->path.c_str(), MOD_CHILD_MISSING))
         return 0;
     if (leads_back(models, count, tree, files, file)) return refuse(MOD_CHILD_LOOP, file->path);
-    return tree_fits(models, count, tree, file) && fits_all(models, count, lines, files, file);
+    return mod_child_tree_fits(models, count, tree, file->path.c_str()) &&
+           fits_all(models, count, lines, files, file);
 }
 
 int mod_child_within_limits(int64_t depth, int64_t models, const char *path)
 {
     if (depth > MOD_MAX_CHILD_DEPTH) return refuse(MOD_CHILD_NESTED, path ? path : "");
     if (models > MOD_MAX_LOAD_MODELS) return refuse(MOD_CHILD_MANY, path ? path : "");
+    return 1;
+}
+
+int mod_child_tree_fits(Model *const *models, int count, Model *tree, const char *path)
+{
+    if (!tree) return 1;
+    int64_t height = tree_height(tree);
+    for (int i = 0; models && i < count; i++) {
+        if (!models[i]) continue;
+        int64_t depth = 0;
+        for (const Model *m = models[i]->parent; m; m = m->parent) depth++;
+        if (!mod_child_within_limits(depth + height, 0, path)) return 0;
+    }
     return 1;
 }
 
@@ -139,20 +152,6 @@ static int leads_back(Model *const *models, int count, Model *tree, ModChildFile
     return loops;
 }
 
-// 1 when the tree in memory, placed below each model it joins, keeps within the levels a read
-// of the saved file would allow; else 0 with the message naming the child's file.
-static int tree_fits(Model *const *models, int count, Model *tree, const ModChildFile *file)
-{
-    if (!tree) return 1;
-    int64_t height = tree_height(tree);
-    for (int i = 0; models && i < count; i++) {
-        if (!models[i]) continue;
-        int64_t depth = 0;
-        for (const Model *m = models[i]->parent; m; m = m->parent) depth++;
-        if (!mod_child_within_limits(depth + height, 0, file->path.c_str())) return 0;
-    }
-    return 1;
-}
 
 // Levels of models in the tree, itself one. Walks with a stack of its own, each model once.
 static int32_t tree_height(Model *tree)

@@ -83,6 +83,10 @@ int mod_child_find_for_load(const char *directory, const char *found_directory,
 // build more than MOD_MAX_LOAD_MODELS models (MOD_CHILD_MANY).
 int mod_child_find_for_attach(Model *const *models, int count, Model *tree, ModChildFiles *lines,
                               const char *name, ModChildFile *file);
+// 1 when tree, attached below each of the count models, leaves no model more than
+// MOD_MAX_CHILD_DEPTH levels below the top of that model's tree, as a read of the saved files
+// allows; else 0 with MOD_CHILD_NESTED naming path. Linear in the tree.
+int mod_child_tree_fits(Model *const *models, int count, Model *tree, const char *path);
 // 1 when a child whose deepest model lies depth levels below the top model, in a load that
 // then builds models models in all, keeps within the limits; else 0 with the message naming
 // path: MOD_CHILD_NESTED past MOD_MAX_CHILD_DEPTH levels, else MOD_CHILD_MANY past

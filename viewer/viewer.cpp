@@ -3,7 +3,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "formats/mod_child.h"
 #include "foundation/file_table.h"
 #include "foundation/geometry.h"
 #include "model/model.h"
@@ -218,7 +220,9 @@ Child *viewer_attach_child(Viewer *viewer, ViewState *view, Model *model, Model 
                            const char *name, const float *position, const float *scale,
                            const char *const *rotation)
 {
-    if (!viewer || !model || !child_model || !position || !scale || !rotation) return nullptr;
+    if (!viewer || !model || !child_model || !name || !position || !scale || !rotation) return nullptr;
+    std::string file = std::string(name) + ".mod";
+    if (!mod_child_tree_fits(&model, 1, child_model, file.c_str())) return nullptr;
     Child *link = model_add_child(model, child_model, name, position[0], position[1], position[2], scale[0],
                                   scale[1], scale[2], rotation[0], rotation[1], rotation[2]);
     if (!link) return nullptr;

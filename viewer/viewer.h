@@ -227,7 +227,9 @@ void rcache_link_children(Viewer *viewer, Model *model);
 // child link named name, placed by position, scale and the three rotation words, and gives the
 // link and every link below it their ChildXform; with a view, also sets the view's extent to
 // the viewer's view size. The new link; null, nothing changed and child_model still the
-// caller's, when the model refuses it (model_add_child).
+// caller's, when the model refuses it (model_add_child) or when the tree would put a model more
+// levels below the top than a read of the saved files allows (mod_child_tree_fits, naming
+// NAME.mod).
 Child *viewer_attach_child(Viewer *viewer, ViewState *view, Model *model, Model *child_model,
                            const char *name, const float *position, const float *scale,
                            const char *const *rotation);
