@@ -8,7 +8,6 @@
 #include "model/model.h"
 #include "model/value_check.h"
 
-
 // Counts past the limits: a tree over one of them, or a file that leads back to itself.
 constexpr int32_t MODELS_OVER = MOD_MAX_LOAD_MODELS + 1;
 constexpr int32_t HEIGHT_OVER = MOD_MAX_CHILD_DEPTH + 1;
