@@ -10,7 +10,6 @@
 #include "command/keywords.h"
 #include "command/tcl_glue.h"
 #include "command/vertex_edit.h"
-#include "foundation/keyed_table.h"
 #include "foundation/last_error.h"
 #include "formats/mod_child.h"
 #include "formats/mod_loader.h"
@@ -21,7 +20,6 @@
 #include "model/model_query.h"
 #include "model/point.h"
 #include "model/value_check.h"
-#include "viewer/camera.h"
 #include "viewer/loaded_models.h"
 #include "viewer/selection.h"
 
@@ -154,8 +152,10 @@ int cmd_add_layer(char **words)
 // The file is the name with ".mod", taken as given (a relative name from the
 // current directory). The child joins the current model, not the loaded models.
 // Values its child line would not give back are refused before the file is read, and
-// so is a file whose saved child line would not read back (mod_child_find): one that
-// leads back to the current model, or takes it past the most models or levels.
+// so is a file whose saved child line would not read back (mod_child_find_for_attach): one that
+// leads back to the current model, or takes it past the most models or levels. The tree read
+// is refused too when it would put a model more levels below the top of the current model's
+// tree than a read allows (the current model may itself be a child).
 int cmd_add_child(char **words)
 {
     Model *model = sel_current_model(&g_app.viewer);
@@ -168,11 +168,8 @@ int cmd_add_child(char **words)
         !arg_parse(&rotation[2], words[10], ARG_STRING))
         return keyword_show(USAGE_CHILD);
     if (!value_child_ok(name, values + 3, rotation)) return keyword_show(MOD_BAD_CHILD);
-    ModChildCheck check = {};
-    check.models = &model;
-    check.count = 1;
     ModChildFile file;
-    if (!mod_child_find(&check, name, &file)) return keyword_show(err_last());
+    if (!mod_child_find_for_attach(&model, 1, nullptr, nullptr, name, &file)) return keyword_show(err_last());
     err_set(nullptr);
     Model *child = mod_load(file.path.c_str());
     if (!child) {
@@ -181,17 +178,12 @@ int cmd_add_child(char **words)
         viewer_message(&g_app.viewer, "Load failed");
         return 0;
     }
-    if (!model_add_child(model, child, name, values[0], values[1], values[2], values[3], values[4], values[5],
-                         rotation[0], rotation[1], rotation[2])) {
+    if (!viewer_attach_child(&g_app.viewer, &g_app.view, model, child, name, values, values + 3, rotation)) {
         model_free(child);
+        const char *reason = err_last();
+        if (reason) keyword_show(reason);
         return 0;
     }
-    child->parent = model;
-    // The link just made holds the last child id handed out.
-    Child *link = static_cast<Child *>(table_find(&model->children, static_cast<int32_t>(g_model_ids.child - 1)));
-    if (link) rcache_child_xform(&g_app.viewer, model, link);
-    rcache_link_children(&g_app.viewer, child);
-    view_set_extent(&g_app.view, viewer_view_size(&g_app.viewer), 0);
     ModelXform *xform = rcache_model_xform(&g_app.viewer, child);
     int32_t id = xform ? xform->id : 0;
     tcl_set_result(result_int(id));

@@ -8,9 +8,6 @@
 #include "model/model.h"
 #include "model/value_check.h"
 
-#include <cctype>
-#include <cstdlib>
-
 // Counts past the limits: a tree over one of them, or a file that leads back to itself.
 constexpr int32_t MODELS_OVER = MOD_MAX_LOAD_MODELS + 1;
 constexpr int32_t HEIGHT_OVER = MOD_MAX_CHILD_DEPTH + 1;
@@ -23,9 +20,8 @@ const char MOD_CHILD_MANY[] = "Too many child models";
 // A file being read for its child lines.
 struct NodeRead {
     ModChildFiles *files;
-    std::string folder;                                  // its folder, which its children are found in
-    std::vector<std::string> children;                   // identities of the files they name
-    std::unordered_map<std::string, std::string> known;  // identity of each path met in it
+    std::string folder;                 // its folder, which its children are found in
+    std::vector<std::string> children;  // identities of the files they name
 };
 
 // A file whose tree is being counted, with what its children gave so far.
@@ -36,18 +32,22 @@ struct CountStep {
     int32_t height;
 };
 
-static int leads_back(const ModChildCheck *check, const ModChildFile *file);
-static int fits_all(const ModChildCheck *check, const char *name, ModChildFiles *files);
+static int refuse(const char *what, const std::string &path);
+static int leads_back(Model *const *models, int count, Model *tree, ModChildFiles *files,
+                      const ModChildFile *file);
+static int32_t tree_height(Model *tree);
+static int fits_all(Model *const *models, int count, ModChildFiles *lines, ModChildFiles *files,
+                    const ModChildFile *file);
 static int32_t saved_models(Model *model, ModChildFiles *files);
-static int fits(const char *name, int32_t *models, ModChildFiles *files);
-static void saved_files(const ModChildCheck *check, std::unordered_set<std::string> *files);
+static int fits(const ModChildFile *file, int32_t *models, ModChildFiles *files);
+static void saved_files(Model *const *models, int count, ModChildFiles *files,
+                        std::unordered_set<std::string> *keys);
 static void tree_children(Model *tree, ModChildFiles *files, std::vector<std::string> *keys);
+static std::string identity(ModChildFiles *files, const std::string &path);
 static std::string add_node(ModChildFiles *files, const std::string &path);
 static void read_node(ModChildFiles *files, ModChildNode *node);
 static void gather_child(void *user);
 static void count_tree(ModChildFiles *files, ModChildNode *start);
-static std::string folder_of(const std::string &path);
-static std::string lowered(const std::string &text);
 
 int mod_child_line(ModChildLine *line)
 {
@@ -63,39 +63,131 @@ int mod_child_line(ModChildLine *line)
     return value_child_ok(line->name, line->scale, line->rotation);
 }
 
-int mod_child_find(const ModChildCheck *check, const char *name, ModChildFile *file)
+int mod_child_find_for_load(const char *directory, const char *found_directory,
+                            const ModFilesAbove *above, const char *name, ModChildFile *file)
 {
-    if (!check || !name || !file) return 0;
-    const char *directory = check->loading && check->directory ? check->directory : "";
-    file->path = std::string(directory) + name + ".mod";
-    if (check->loading && check->found_directory)
-        file->open_path = std::string(check->found_directory) + name + ".mod";
+    if (!name || !file) return 0;
+    file->path = std::string(directory ? directory : "") + name + ".mod";
+    if (found_directory)
+        file->open_path = std::string(found_directory) + name + ".mod";
     else
         file->open_path = path_resolve(file->path.c_str());
-    if ((check->loading || check->need_file) &&
-        !file_check_readable(file->open_path.c_str(), file->path.c_str(), MOD_CHILD_MISSING))
-        return 0;
-    if (leads_back(check, file)) {
-        err_setf("%s: %s", check->loading ? MOD_CHILD_NESTED : MOD_CHILD_LOOP, file->path.c_str());
-        return 0;
+    if (!file_check_readable(file->open_path.c_str(), file->path.c_str(), MOD_CHILD_MISSING)) return 0;
+    if (above && !above->empty()) {
+        std::string key = path_identity(file->open_path.c_str());
+        if (!key.empty() && above->count(key)) return refuse(MOD_CHILD_NESTED, file->path);
     }
-    if (check->loading) return 1;
+    return 1;
+}
+
+int mod_child_find_for_attach(Model *const *models, int count, Model *tree, ModChildFiles *lines,
+                              const char *name, ModChildFile *file)
+{
+    if (!name || !file) return 0;
     ModChildFiles local;
-    return fits_all(check, name, check->files ? check->files : &local);
+    ModChildFiles *files = lines ? lines : &local;
+    file->path = std::string(name) + ".mod";
+    file->open_path = path_resolve(file->path.c_str());
+    if (lines && !file_check_readable(file->open_path.c_str(), file->path.c_str(), MOD_CHILD_MISSING))
+        return 0;
+    if (leads_back(models, count, tree, files, file)) return refuse(MOD_CHILD_LOOP, file->path);
+    return mod_child_tree_fits(models, count, tree, file->path.c_str()) &&
+           fits_all(models, count, lines, files, file);
+}
+
+int mod_child_within_limits(int64_t depth, int64_t models, const char *path)
+{
+    if (depth > MOD_MAX_CHILD_DEPTH) return refuse(MOD_CHILD_NESTED, path ? path : "");
+    if (models > MOD_MAX_LOAD_MODELS) return refuse(MOD_CHILD_MANY, path ? path : "");
+    return 1;
+}
+
+int mod_child_tree_fits(Model *const *models, int count, Model *tree, const char *path)
+{
+    if (!tree) return 1;
+    int64_t height = tree_height(tree);
+    for (int i = 0; models && i < count; i++) {
+        if (!models[i]) continue;
+        int64_t depth = 0;
+        for (const Model *m = models[i]->parent; m; m = m->parent) depth++;
+        if (!mod_child_within_limits(depth + height, 0, path)) return 0;
+    }
+    return 1;
+}
+
+// 0 with the message "WHAT: PATH".
+static int refuse(const char *what, const std::string &path)
+{
+    err_setf("%s: %s", what, path.c_str());
+    return 0;
+}
+
+// 1 when the child's file leads back to a file that a save of a model it joins, or of one above
+// such a model, writes (the message is the caller's).
+static int leads_back(Model *const *models, int count, Model *tree, ModChildFiles *files,
+                      const ModChildFile *file)
+{
+    std::unordered_set<std::string> saved;
+    saved_files(models, count, files, &saved);
+    if (saved.empty()) return 0;
+    std::vector<std::string> pending;
+    pending.push_back(add_node(files, file->path));
+    if (tree) tree_children(tree, files, &pending);
+    // Each file is followed once, so files that name each other end the walk too.
+    std::unordered_set<std::string> seen;
+    int loops = 0;
+    while (!pending.empty() && !loops) {
+        std::string key = pending.back();
+        pending.pop_back();
+        if (key.empty() || !seen.insert(key).second) continue;
+        if (saved.count(key)) {
+            loops = 1;
+            continue;
+        }
+        ModChildNode *node = &files->nodes[key];
+        read_node(files, node);
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+    }
+    return loops;
+}
+
+
+// Levels of models in the tree, itself one. Walks with a stack of its own, each model once.
+static int32_t tree_height(Model *tree)
+{
+    std::vector<std::pair<Model *, int32_t>> stack;
+    stack.push_back({tree, 1});
+    int32_t height = 0;
+    while (!stack.empty()) {
+        Model *model = stack.back().first;
+        int32_t level = stack.back().second;
+        stack.pop_back();
+        if (level > height) height = level;
+        for (int32_t slot = 0; slot < model->children.capacity; slot++) {
+            const Child *child = static_cast<const Child *>(table_nth(&model->children, slot, 0));
+            if (child && child->model) stack.push_back({child->model, level + 1});
+        }
+    }
+    return height;
 }
 
 // 1 when reading back the save of each model the child joins still ends within the limits
-// with the child's line in it; else 0 with the message naming NAME.mod.
-static int fits_all(const ModChildCheck *check, const char *name, ModChildFiles *files)
+// with the child's line in it; else 0 with the message naming the child's file. For lines
+// added to one model, the count of the models its save reads back is kept in lines.
+static int fits_all(Model *const *models, int count, ModChildFiles *lines, ModChildFiles *files,
+                    const ModChildFile *file)
 {
-    if (check->saved_models && check->count == 1) {
-        if (*check->saved_models < 0) *check->saved_models = saved_models(check->models[0], files);
-        return fits(name, check->saved_models, files);
+    if (lines && count == 1) {
+        if (lines->saved_models < 0) lines->saved_models = saved_models(models[0], files);
+        int32_t grown = lines->saved_models;
+        if (!fits(file, &grown, files)) return 0;
+        lines->saved_models = grown;
+        return 1;
     }
-    for (int i = 0; check->models && i < check->count; i++) {
-        if (!check->models[i]) continue;
-        int32_t models = saved_models(check->models[i], files);
-        if (!fits(name, &models, files)) return 0;
+    for (int i = 0; models && i < count; i++) {
+        if (!models[i]) continue;
+        int32_t each = saved_models(models[i], files);
+        if (!fits(file, &each, files)) return 0;
     }
     return 1;
 }
@@ -126,14 +218,13 @@ static int32_t saved_models(Model *model, ModChildFiles *files)
     return static_cast<int32_t>(models);
 }
 
-// 1 when the file of a child named name, attached to a model whose saved file reads back
-// models models, still reads back: its tree adds models up to MOD_MAX_LOAD_MODELS in all
-// (else MOD_CHILD_MANY) and nests at most MOD_MAX_CHILD_DEPTH levels below the model (else
-// MOD_CHILD_NESTED); 0 with the message naming NAME.mod. models grows by the tree's models.
-static int fits(const char *name, int32_t *models, ModChildFiles *files)
+// 1 when the child's file, attached to a model whose saved file reads back models models,
+// still reads back: its tree adds models up to MOD_MAX_LOAD_MODELS in all and nests at most
+// MOD_MAX_CHILD_DEPTH levels below the model; else 0 with the message naming the file. models
+// grows by the tree's models.
+static int fits(const ModChildFile *file, int32_t *models, ModChildFiles *files)
 {
-    std::string path = std::string(name) + ".mod";
-    std::string key = add_node(files, path);
+    std::string key = add_node(files, file->path);
     int32_t added = 1;
     int32_t height = 1;
     if (!key.empty()) {
@@ -143,86 +234,29 @@ static int fits(const char *name, int32_t *models, ModChildFiles *files)
         height = node->height;
     }
     // The child is one level below the model, and its tree's deepest model is height levels so.
-    if (height > MOD_MAX_CHILD_DEPTH) {
-        err_setf("%s: %s", MOD_CHILD_NESTED, path.c_str());
+    if (!mod_child_within_limits(height, static_cast<int64_t>(*models) + added, file->path.c_str()))
         return 0;
-    }
-    if (static_cast<int64_t>(*models) + added > MOD_MAX_LOAD_MODELS) {
-        err_setf("%s: %s", MOD_CHILD_MANY, path.c_str());
-        return 0;
-    }
     *models += added;
     return 1;
 }
 
-std::string mod_child_identity(const char *path)
+// The files that saves of the models and of every model above them write: NAME.mod in the
+// current folder.
+static void saved_files(Model *const *models, int count, ModChildFiles *files,
+                        std::unordered_set<std::string> *keys)
 {
-    if (!path) return "";
-    std::string found = path_resolve(path);
-    std::string out;
-    char *real = realpath(found.c_str(), nullptr);
-    if (real) {
-        out = real;
-    } else {
-        // Not there yet: a save creates it under the name as written, which every spelling of
-        // it in another case then finds.
-        std::string folder = folder_of(found);
-        real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-        if (real) out = std::string(real) + "/" + lowered(found.substr(folder.size()));
-    }
-    free(real);
-    return out;
-}
-
-// 1 when the child's file leads back to what the check guards (its message is the caller's).
-static int leads_back(const ModChildCheck *check, const ModChildFile *file)
-{
-    if (check->loading) {
-        if (!check->above) return 0;
-        std::string key = mod_child_identity(file->open_path.c_str());
-        return !key.empty() && check->above->count(key) > 0;
-    }
-    std::unordered_set<std::string> saved;
-    saved_files(check, &saved);
-    if (saved.empty()) return 0;
-    ModChildFiles local;
-    ModChildFiles *files = check->files ? check->files : &local;
-    std::vector<std::string> pending;
-    pending.push_back(add_node(files, file->path));
-    if (check->tree) tree_children(check->tree, files, &pending);
-    // Each file is followed once, so files that name each other end the walk too.
-    std::unordered_set<std::string> seen;
-    int loops = 0;
-    while (!pending.empty() && !loops) {
-        std::string key = pending.back();
-        pending.pop_back();
-        if (key.empty() || !seen.insert(key).second) continue;
-        if (saved.count(key)) {
-            loops = 1;
-            continue;
-        }
-        ModChildNode *node = &files->nodes[key];
-        read_node(files, node);
-        pending.insert(pending.end(), node->children.begin(), node->children.end());
-    }
-    return loops;
-}
-
-// The files that saves of the checked models and of every model above them write: NAME.mod in
-// the current folder.
-static void saved_files(const ModChildCheck *check, std::unordered_set<std::string> *files)
-{
-    for (int i = 0; check->models && i < check->count; i++) {
-        for (const Model *m = check->models[i]; m; m = m->parent) {
+    for (int i = 0; models && i < count; i++) {
+        for (const Model *m = models[i]; m; m = m->parent) {
             if (!m->name[0]) continue;
-            std::string key = mod_child_identity((std::string(m->name) + ".mod").c_str());
-            if (!key.empty()) files->insert(key);
+            std::string key = identity(files, std::string(m->name) + ".mod");
+            if (!key.empty()) keys->insert(key);
         }
     }
 }
 
 // Appends the files of every child line of the tree, depth first: a save writes them as they
-// are, and the saved files are found from the current folder.
+// are, and the saved files are found from the current folder. Trees in memory keep within the
+// levels a read allows, so the walk's depth is bounded.
 static void tree_children(Model *tree, ModChildFiles *files, std::vector<std::string> *keys)
 {
     for (int32_t slot = 0; slot < tree->children.capacity; slot++) {
@@ -233,10 +267,19 @@ static void tree_children(Model *tree, ModChildFiles *files, std::vector<std::st
     }
 }
 
+// The identity of the file at path (path_identity), asked of the file system once a path.
+static std::string identity(ModChildFiles *files, const std::string &path)
+{
+    auto known = files->identities.find(path);
+    if (known == files->identities.end())
+        known = files->identities.emplace(path, path_identity(path.c_str())).first;
+    return known->second;
+}
+
 // The identity of the file at path, with a node for it; empty when no file can be there.
 static std::string add_node(ModChildFiles *files, const std::string &path)
 {
-    std::string key = mod_child_identity(path.c_str());
+    std::string key = identity(files, path);
     if (key.empty()) return key;
     auto at = files->nodes.find(key);
     if (at == files->nodes.end()) {
@@ -261,7 +304,8 @@ static void read_node(ModChildFiles *files, ModChildNode *node)
     int had_error = last != nullptr;
     NodeRead read;
     read.files = files;
-    read.folder = folder_of(node->open_path);
+    const char *folder = path_directory(node->open_path.c_str());
+    read.folder = folder ? folder : "";
     reader_run_file(node->open_path.c_str(), "#", 1, gather_child, &read);
     node->children.swap(read.children);
     err_set(had_error ? error.c_str() : nullptr);
@@ -274,10 +318,8 @@ static void gather_child(void *user)
     ModChildLine line;
     if (!reader_token_is("child", 0) || !mod_child_line(&line)) return;
     NodeRead *read = static_cast<NodeRead *>(user);
-    std::string path = read->folder + line.name + ".mod";
-    auto known = read->known.find(path);
-    if (known == read->known.end()) known = read->known.emplace(path, add_node(read->files, path)).first;
-    if (!known->second.empty()) read->children.push_back(known->second);
+    std::string key = add_node(read->files, read->folder + line.name + ".mod");
+    if (!key.empty()) read->children.push_back(key);
 }
 
 // Counts the models and levels a load of each file below start builds, every file once, each
@@ -316,17 +358,3 @@ static void count_tree(ModChildFiles *files, ModChildNode *start)
     }
 }
 
-// The part of the path up to and including its last "/" (empty when it has none).
-static std::string folder_of(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The text lower-cased, as model names are kept.
-static std::string lowered(const std::string &text)
-{
-    std::string out = text;
-    for (char &c : out) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return out;
-}

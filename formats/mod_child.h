@@ -40,29 +40,17 @@ struct ModChildNode {
     int read;                           // 1 once its child lines are known
 };
 
-// The files below the children checked so far, by identity, so that each is read once.
+// The files below the children checked so far, by identity, so that each is read once, and
+// the identity of each path met, so that the file system is asked about a path once.
 struct ModChildFiles {
     std::unordered_map<std::string, ModChildNode> nodes;
+    std::unordered_map<std::string, std::string> identities;  // path as met -> its identity
+    int32_t saved_models = -1;  // lines added to one model: models reading back its save
+                                // builds, the lines checked so far included; -1 until counted
 };
 
-// What a child is checked against. A load (loading 1) reads each child from the folder of the
-// file naming it, and follows the files below it by itself; an attach to models in memory
-// (loading 0) finds the child in the current folder, where a save of every model is written and
-// from where the saved model reads it back.
-struct ModChildCheck {
-    int loading;                  // 1 for a child line of a file being loaded
-    const char *directory;        // load: the folder of that file, as the model keeps it
-    const char *found_directory;  // load: that folder as found on disk (path_resolve)
-    const std::unordered_set<std::string> *above;  // load: identities of the files being read,
-                                                   // the model's and those above it
-    Model *const *models;         // attach: the models the child joins
-    int count;                    // attach: how many
-    Model *tree;                  // attach: the model attached with its child models, or null
-    int need_file;                // attach: 1 when a missing file is refused
-    ModChildFiles *files;         // attach: files read by earlier checks, or null
-    int32_t *saved_models;        // attach to one model: models reading back its save builds, -1
-                                  // until counted; grows by the child's. Null: counted here.
-};
+// The identities (path_identity) of the files one load is reading, from the top model's down.
+typedef std::unordered_set<std::string> ModFilesAbove;
 
 // The file of a child.
 struct ModChildFile {
@@ -74,19 +62,33 @@ struct ModChildFile {
 // line; 1 when it is one whose name, scale and rotation a child record holds and a write gives
 // back, else 0 (no message set).
 int mod_child_line(ModChildLine *line);
-// Finds the file of a child named name (file gets it) and decides whether it may join: 0, with
-// the message naming file->path, when the file cannot be read (MOD_CHILD_MISSING; for a load,
-// or when need_file) or when it leads back to a model it joins or one above it, each model known
-// by the real path of its file, so that links and "./" spellings are one file. A load compares
-// the child's own file with the files being read (MOD_CHILD_NESTED). An attach compares the
-// files that the saves of the models write with the child's file, with the files that the child
-// lines below it name, each found in the folder of the file naming it, and with the files of
-// tree's child lines (MOD_CHILD_LOOP); a file that cannot be read names nothing. An attach is
-// also refused when reading back a model's save would then build more than MOD_MAX_LOAD_MODELS
-// models (MOD_CHILD_MANY), or the child's files nest more than MOD_MAX_CHILD_DEPTH levels or
-// name themselves (MOD_CHILD_NESTED).
-int mod_child_find(const ModChildCheck *check, const char *name, ModChildFile *file);
-// The identity of the file a path opens, or that a save to it would create: its real path, or
-// for a file that does not exist the real path of its folder and its lower-cased last part;
-// empty when the folder does not exist either.
-std::string mod_child_identity(const char *path);
+// Load entry: the file of a child line named name of a model loaded from directory (the
+// folder as the model keeps it; found_directory, the same folder as found on disk), which file
+// gets. 0 with the message naming file->path when the file cannot be read (MOD_CHILD_MISSING)
+// or is, by its real path, one of the files above, which no load would end
+// (MOD_CHILD_NESTED).
+int mod_child_find_for_load(const char *directory, const char *found_directory,
+                            const ModFilesAbove *above, const char *name, ModChildFile *file);
+// Attach entry: the file of a child named name joining count models in memory, found in the
+// current folder, where their saves are written and from where they are read back (file gets
+// it), and whether those saves still read back. tree is the model attached with its child
+// models, null when none is (yet). lines, for child lines added to one model, keeps what the
+// checks of its earlier lines found, and a missing file is then refused (MOD_CHILD_MISSING);
+// null otherwise. 0 with the message naming file->path when the child would lead back to a
+// model it joins or one above it (MOD_CHILD_LOOP): the files those models' saves write, each
+// known by its real path, against the child's file, the files its child lines name, at any
+// depth, each found in the folder of the file naming it, and the files of tree's child lines;
+// when tree would nest more than MOD_MAX_CHILD_DEPTH levels below the top of a model it joins,
+// or the child's files would (MOD_CHILD_NESTED); or when reading back a model's save would
+// build more than MOD_MAX_LOAD_MODELS models (MOD_CHILD_MANY).
+int mod_child_find_for_attach(Model *const *models, int count, Model *tree, ModChildFiles *lines,
+                              const char *name, ModChildFile *file);
+// 1 when tree, attached below each of the count models, leaves no model more than
+// MOD_MAX_CHILD_DEPTH levels below the top of that model's tree, as a read of the saved files
+// allows; else 0 with MOD_CHILD_NESTED naming path. Linear in the tree.
+int mod_child_tree_fits(Model *const *models, int count, Model *tree, const char *path);
+// 1 when a child whose deepest model lies depth levels below the top model, in a load that
+// then builds models models in all, keeps within the limits; else 0 with the message naming
+// path: MOD_CHILD_NESTED past MOD_MAX_CHILD_DEPTH levels, else MOD_CHILD_MANY past
+// MOD_MAX_LOAD_MODELS models.
+int mod_child_within_limits(int64_t depth, int64_t models, const char *path);

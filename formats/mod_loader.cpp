@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // A child model this load read from its file, which further child lines of the same
@@ -35,7 +34,7 @@ struct PlannedCopy {
 
 // The files being read by one load, from the top model's down to the model being read, each by
 // its identity: a child line naming one of them would lead back to it.
-typedef std::unordered_set<std::string> FilesAbove;
+typedef ModFilesAbove FilesAbove;
 
 static Model *load_tree(const char *path, const char *open_path, Model *parent, int32_t *built,
                         FilesAbove *above);
@@ -77,7 +76,7 @@ static Model *load_tree(const char *path, const char *open_path, Model *parent, 
     }
     if (ok) {
         // Its children must not lead back to it while it is being read.
-        std::string file = mod_child_identity(open_path);
+        std::string file = path_identity(open_path);
         int entered = !file.empty() && above->insert(file).second;
         ok = load_children(model, built, above);
         if (entered) above->erase(file);
@@ -119,7 +118,7 @@ static void bind_joints(Model *model)
 
 // Loads every child whose model is not loaded yet from the model's directory; 0 with
 // the message of the first child that cannot be found, leads back to a file being read
-// (mod_child_find) or cannot be loaded, or once the load has built its most models. A file
+// (mod_child_find_for_load) or cannot be loaded, or once the load has built its most models. A file
 // named by several child lines is read once: the further instances get copies of the first, with the ids a new read would have given them, made
 // after the last child line has been gone through.
 static int load_children(Model *model, int32_t *built, FilesAbove *above)
@@ -149,19 +148,9 @@ static int load_children(Model *model, int32_t *built, FilesAbove *above)
             found_directory = path_resolve(model->directory);
             directory_found = 1;
         }
-        ModChildCheck check = {};
-        check.loading = 1;
-        check.directory = model->directory;
-        check.found_directory = found_directory.c_str();
-        check.above = above;
         ModChildFile file;
-        if (!mod_child_find(&check, child->name, &file)) {
-            ok = 0;
-        } else if (depth_of(model) >= MOD_MAX_CHILD_DEPTH) {
-            err_setf("%s: %s", MOD_CHILD_NESTED, file.path.c_str());
-            ok = 0;
-        } else if (*built >= MOD_MAX_LOAD_MODELS) {
-            err_setf("%s: %s", MOD_CHILD_MANY, file.path.c_str());
+        if (!mod_child_find_for_load(model->directory, found_directory.c_str(), above, child->name, &file) ||
+            !mod_child_within_limits(depth_of(model) + 1, static_cast<int64_t>(*built) + 1, file.path.c_str())) {
             ok = 0;
         } else {
             LoadedChild first;

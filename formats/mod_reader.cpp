@@ -47,7 +47,7 @@ static int is_number(int i);
 static int numbers_between(int first, int last);
 static int line_was_cut();
 static int rotation_words_ok(int first);
-static int added_child_ok(ModParseContext *ctx, const char *name, int32_t *models);
+static int added_child_ok(ModParseContext *ctx, const char *name);
 static int own_points(const ModParseContext *ctx, int n, const int32_t *ids, const char *message);
 
 int mod_read_file(Model *model, const char *path)
@@ -98,7 +98,6 @@ void mod_parse_init(ModParseContext *ctx, Model *model)
     ctx->layer_slot = -1;
     ctx->added = 0;
     ctx->child_files = nullptr;
-    ctx->saved_models = -1;
 }
 
 void mod_parse_line(void *user)
@@ -230,13 +229,11 @@ int mod_parse_child(ModParseContext *ctx)
 {
     ModChildLine line;
     if (!mod_child_line(&line)) return fail(MOD_BAD_CHILD);
-    int32_t models = 0;
-    if (ctx->added && !added_child_ok(ctx, line.name, &models)) return 0;
+    if (ctx->added && !added_child_ok(ctx, line.name)) return 0;
     if (!model_add_child(ctx->model, nullptr, line.name, line.position[0], line.position[1],
                          line.position[2], line.scale[0], line.scale[1], line.scale[2],
                          line.rotation[0], line.rotation[1], line.rotation[2]))
         return refused(MOD_BAD_CHILD);
-    if (ctx->added) ctx->saved_models = models;
     return 1;
 }
 
@@ -493,18 +490,12 @@ static int refused(const char *message)
 }
 
 // 1 when a child line of added text names a file that reading back the model's save reads
-// (mod_child_find); models gets the models that read then builds. Else 0 with the message.
-static int added_child_ok(ModParseContext *ctx, const char *name, int32_t *models)
+// (mod_child_find_for_attach); the read's files then count the models that read builds. Else 0
+// with the message.
+static int added_child_ok(ModParseContext *ctx, const char *name)
 {
-    *models = ctx->saved_models;
-    ModChildCheck check = {};
-    check.models = &ctx->model;
-    check.count = 1;
-    check.need_file = 1;
-    check.files = ctx->child_files;
-    check.saved_models = models;
     ModChildFile file;
-    return mod_child_find(&check, name, &file);
+    return mod_child_find_for_attach(&ctx->model, 1, nullptr, ctx->child_files, name, &file);
 }
 
 // 1 unless added text names a point that only a child model holds: the model's save names it

@@ -37,8 +37,8 @@ struct ModParseContext {
     char layer[256];    // name from the last "layer" line; empty at the start
     int32_t layer_slot; // slot of that layer in the model's layer table; -1 when none
     int32_t added;      // 1 for mod_read_added_text: lines are checked as a save's reopen checks them
-    ModChildFiles *child_files; // added text: the files below its child lines, each read once
-    int32_t saved_models; // added text: models a reopen of the model's save builds; -1 until counted
+    ModChildFiles *child_files; // added text: the files below its child lines, each read once,
+                                // and the models a reopen of the model's save builds
 };
 
 // Reads the .mod file at path into model; 1 when every line was read, 0 for a null
@@ -50,8 +50,8 @@ int mod_read_file_named(Model *model, const char *path, const char *source_name)
 int mod_read_string(Model *model, const char *text);
 // mod_read_string for text added to a model already loaded, which no loader follows, so that it
 // refuses what reading back the model's save would refuse: a child line whose file is not found
-// in the current folder, leads back to the model (mod_child_find), or takes a reopen past its
-// most models or levels (mod_child_fits), and a point normal the loader refuses ("(NAME.mod) bad
+// in the current folder, leads back to the model, or takes a reopen past its most models or
+// levels (mod_child_find_for_attach), and a point normal the loader refuses ("(NAME.mod) bad
 // normal: ID"). A refused line stops the read and leaves nothing of itself. Then every layer
 // with an image maps its texture coordinates again (layer_map_images_again).
 int mod_read_added_text(Model *model, const char *text);

@@ -2,6 +2,7 @@
 
 #include "foundation/str.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
@@ -14,6 +15,20 @@ static char g_path_dir_buffer[PATH_BUFFER_SIZE];
 static char g_path_leaf_buffer[PATH_BUFFER_SIZE];
 
 static char *name_of(const char *path, size_t len, char *buffer);
+// The one name rule of the name functions: the path's last component (after its last "\" or
+// "/"), lower-cased, without a 3-letter extension (a last "." followed by three characters),
+// copied into buffer. len is the path's length, below PATH_BUFFER_SIZE.
+static char *name_of(const char *path, size_t len, char *buffer)
+{
+    int sep = last_separator(path, static_cast<int>(len));
+    size_t leaf_len = len - static_cast<size_t>(sep + 1);
+    memcpy(buffer, path + sep + 1, leaf_len + 1);
+    // The extension is the text after the last "." only: "r.s.t" keeps its name whole.
+    char *dot = leaf_len >= 4 ? &buffer[leaf_len - 4] : nullptr;
+    if (dot && dot[0] == '.' && !memchr(dot + 1, '.', 3)) dot[0] = '\0';
+    return str_lower(buffer);
+}
+
 static bool is_separator(char c);
 static int last_separator(const char *text, int before);
 static bool exists(const std::string &path);
@@ -130,18 +145,25 @@ std::string path_resolve(const char *path)
     return out;
 }
 
-// The one name rule of the name functions: the path's last component (after its last "\" or
-// "/"), lower-cased, without a 3-letter extension (a last "." followed by three characters),
-// copied into buffer. len is the path's length, below PATH_BUFFER_SIZE.
-static char *name_of(const char *path, size_t len, char *buffer)
+std::string path_identity(const char *path)
 {
-    int sep = last_separator(path, static_cast<int>(len));
-    size_t leaf_len = len - static_cast<size_t>(sep + 1);
-    memcpy(buffer, path + sep + 1, leaf_len + 1);
-    // The extension is the text after the last "." only: "r.s.t" keeps its name whole.
-    char *dot = leaf_len >= 4 ? &buffer[leaf_len - 4] : nullptr;
-    if (dot && dot[0] == '.' && !memchr(dot + 1, '.', 3)) dot[0] = '\0';
-    return str_lower(buffer);
+    if (!path) return std::string();
+    std::string found = path_resolve(path);
+    std::string out;
+    char *real = realpath(found.c_str(), nullptr);
+    if (real) {
+        out = real;
+    } else {
+        // Not there yet: a save creates it under the name as written, which every spelling of
+        // it in another case then finds.
+        int sep = last_separator(found.c_str(), static_cast<int>(found.size()));
+        std::string folder = found.substr(0, static_cast<size_t>(sep + 1));
+        std::string leaf = found.substr(folder.size());
+        real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+        if (real) out = std::string(real) + "/" + str_lower(&leaf[0]);
+    }
+    free(real);
+    return out;
 }
 
 static bool is_separator(char c)
@@ -164,23 +186,24 @@ static bool exists(const std::string &path)
 }
 
 // Appends to folder (a folder path, empty for the working folder) the entry of that folder
-// whose name equals the length bytes at name without regard to case; true when one is
-// found, else (also when the folder cannot be read) appends the name as written and false.
+// whose name equals the length bytes at name without regard to case, the first in byte order
+// when several do, so that the choice never depends on the order the folder lists them in;
+// true when one is found, else (also when the folder cannot be read) appends the name as
+// written and false.
 static bool match_component(std::string *folder, const char *name, size_t length)
 {
     std::string wanted(name, length);
+    std::string best;
     bool found = false;
     DIR *d = opendir(folder->empty() ? "." : folder->c_str());
     if (d) {
         while (struct dirent *e = readdir(d)) {
-            if (strcasecmp(e->d_name, wanted.c_str()) == 0) {
-                folder->append(e->d_name);
-                found = true;
-                break;
-            }
+            if (strcasecmp(e->d_name, wanted.c_str()) != 0) continue;
+            if (!found || strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
+            found = true;
         }
         closedir(d);
     }
-    if (!found) folder->append(wanted);
+    folder->append(found ? best : wanted);
     return found;
 }

@@ -34,7 +34,13 @@ char *path_base_name(const char *path);
 char *path_dir_part(const char *path);
 
 // The path as it lies on disk: "\" becomes "/", and when the path as written
-// does not exist each component is matched without regard to case. Components
-// that match nothing are kept as written, so the result names a file that can
-// be created. An empty text for a null path.
+// does not exist each component is matched without regard to case: the entry spelled
+// as written when there is one, else the first in byte order of those that differ
+// from it only in case. Components that match nothing are kept as written, so the
+// result names a file that can be created. An empty text for a null path.
 std::string path_resolve(const char *path);
+// The identity of the file a path opens, or that a save to it would create: its real path
+// (so that links and "./" spellings are one file), or for a file that does not exist the real
+// path of its folder and its lower-cased last part; empty when the folder does not exist
+// either.
+std::string path_identity(const char *path);

@@ -65,18 +65,18 @@ int model_add_layer(Model *model, const char *name, int32_t r, int32_t g, int32_
     return 1;
 }
 
-int model_add_child(Model *model, Model *child_model, const char *name, float px, float py,
-                    float pz, float sx, float sy, float sz, const char *rot0, const char *rot1,
-                    const char *rot2)
+Child *model_add_child(Model *model, Model *child_model, const char *name, float px, float py,
+                       float pz, float sx, float sy, float sz, const char *rot0, const char *rot1,
+                       const char *rot2)
 {
-    if (!model || !name) return 0;
+    if (!model || !name) return nullptr;
     if (child_model && tree_contains(child_model, model)) {
         err_set(MSG_CHILD_LOOP);
-        return 0;
+        return nullptr;
     }
     uint32_t id = g_model_ids.child;
     Child *child = static_cast<Child *>(table_add(&model->children, static_cast<int32_t>(id)));
-    if (!child) return 0;
+    if (!child) return nullptr;
     g_model_ids.child++;
     memset(child, 0, sizeof *child);
     child->id = id;
@@ -90,7 +90,7 @@ int model_add_child(Model *model, Model *child_model, const char *name, float px
     child->scale[2] = sz;
     copy_rotation(child->rotation, rot0, rot1, rot2);
     child->viewer_index = -1;
-    return 1;
+    return child;
 }
 
 int model_add_collide(Model *model, const char *name, int32_t shape, float px, float py, float pz,

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+struct Child;
 struct Layer;
 struct Model;
 
@@ -13,11 +14,11 @@ struct Model;
 int model_add_layer(Model *model, const char *name, int32_t r, int32_t g, int32_t b,
                     int32_t single_sided, int32_t mirror_on, int32_t mirror_axis);
 // New child instance (child_model may be null, owned by model from now on), its position held
-// within the whole numbers a model file gives back (value_whole_clamp); 0 for a null name or,
-// with "child model would contain itself", a child_model that is model or holds it.
-int model_add_child(Model *model, Model *child_model, const char *name, float px, float py,
-                    float pz, float sx, float sy, float sz, const char *rot0, const char *rot1,
-                    const char *rot2);
+// within the whole numbers a model file gives back (value_whole_clamp): the new link; null for a
+// null name or, with "child model would contain itself", a child_model that is model or holds it.
+Child *model_add_child(Model *model, Model *child_model, const char *name, float px, float py,
+                       float pz, float sx, float sy, float sz, const char *rot0, const char *rot1,
+                       const char *rot2);
 // New collide object owned by model; 0 for a null name.
 int model_add_collide(Model *model, const char *name, int32_t shape, float px, float py, float pz,
                       float sx, float sy, float sz, const char *rot0, const char *rot1,

@@ -1,12 +1,16 @@
 #include "viewer/cursor_file.h"
 
 #include "foundation/file_table.h"
+#include "foundation/path.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xcursor/Xcursor.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 // Sizes of the file's fixed parts.
 static const unsigned long DIR_HEADER_SIZE = 6;
@@ -14,18 +18,40 @@ static const unsigned long DIR_ENTRY_SIZE = 16;
 static const unsigned long BITMAP_HEADER_SIZE = 40;
 // Largest cursor accepted, in pixels a side.
 static const int MAX_SIDE = 256;
+// Most bytes one image of a cursor file can hold: the largest bitmap header (version 5), a
+// palette of 256 colours, then colour and mask rows at the largest size and depth.
+static const unsigned long MAX_IMAGE_SIZE = 124 + 256 * 4 + MAX_SIDE * MAX_SIDE * 4 + MAX_SIDE * (MAX_SIDE / 8);
 
 static unsigned read_u16(const unsigned char *p);
 static uint32_t read_u32(const unsigned char *p);
 static uint32_t premultiply(unsigned a, unsigned r, unsigned g, unsigned b);
 
+// The 6-byte header is read first: a file that is no cursor, or that is larger than its
+// images could make it, is refused before the rest is read.
 XcursorImage *cursor_file_load_cur(const char *path)
 {
-    size_t size = 0;
-    char *bytes = file_read_all(path, &size);
-    if (bytes == nullptr) return nullptr;
-    XcursorImage *image = cursor_file_decode_cur(reinterpret_cast<unsigned char *>(bytes), size);
-    free(bytes);
+    int handle = file_open(path, "rb");
+    if (handle < 0) return nullptr;
+    unsigned char header[DIR_HEADER_SIZE];
+    struct stat info;
+    unsigned long size = 0;
+    int ok = file_read(handle, header, 1, DIR_HEADER_SIZE) == DIR_HEADER_SIZE &&
+             read_u16(header) == 0 && read_u16(header + 2) == 2 && read_u16(header + 4) >= 1 &&
+             stat(path_resolve(path).c_str(), &info) == 0;
+    if (ok) {
+        unsigned long count = read_u16(header + 4);
+        size = static_cast<unsigned long>(info.st_size);
+        ok = size <= DIR_HEADER_SIZE + count * (DIR_ENTRY_SIZE + MAX_IMAGE_SIZE);
+    }
+    unsigned char *bytes = ok ? static_cast<unsigned char *>(malloc(size)) : nullptr;
+    XcursorImage *image = nullptr;
+    if (bytes) {
+        memcpy(bytes, header, DIR_HEADER_SIZE);
+        unsigned long rest = size - DIR_HEADER_SIZE;
+        if (file_read(handle, bytes + DIR_HEADER_SIZE, 1, rest) == rest) image = cursor_file_decode_cur(bytes, size);
+        free(bytes);
+    }
+    file_close(handle);
     return image;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/last_error.h"
 #include "foundation/str.h"
 #include "formats/anim_file.h"
+#include "formats/mod_files.h"
 #include "formats/mod_loader.h"
 #include "formats/mod_writer.h"
 #include "model/model.h"
@@ -215,11 +216,20 @@ int viewer_rename_model(Viewer *viewer, int32_t id, const char *path)
     return model_set_path(xform->model, path);
 }
 
+// The save is checked by reading the written file back for the files it names: a file the
+// model found in its own folder may be missing from the folder the save went to.
 int viewer_save_model(Viewer *viewer, int32_t id)
 {
     ModelXform *xform = rcache_find_model_xform(viewer, id);
     if (!xform || !xform->model) return 0;
-    return mod_write(xform->model);
+    if (!mod_write(xform->model)) return 0;
+    std::string saved = std::string(xform->model->name) + ".mod";
+    std::vector<std::string> missing = mod_files_missing(saved.c_str());
+    if (missing.empty()) return 1;
+    std::string text = "Saved " + saved + " names files its folder does not hold:";
+    for (size_t i = 0; i < missing.size(); i++) text += (i ? ", " : " ") + missing[i];
+    viewer_message(viewer, text.c_str());
+    return 1;
 }
 
 // Saving a scene list, an animation, every open model at once or the selection

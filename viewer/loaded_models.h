@@ -47,7 +47,9 @@ int32_t viewer_find_model_key(Viewer *viewer, const char *name);
 // id names no model or the model cannot take the path (nothing changes then).
 int viewer_rename_model(Viewer *viewer, int32_t id, const char *path);
 // Writes the model of an id as a .mod file; 1 when written, 0 when the id names no model or
-// the write failed (the writer's reason is then the last-error text).
+// the write failed (the writer's reason is then the last-error text). When the written file
+// names images or child files that its folder does not hold (mod_files_missing), which its
+// reopen would fail on, one message after the write names them all.
 int viewer_save_model(Viewer *viewer, int32_t id);
 // Saving the scene list: not built; posts "Save not implemented" and answers 0.
 int viewer_save_scene_not_implemented(Viewer *viewer);

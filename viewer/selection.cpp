@@ -295,12 +295,9 @@ int sel_child_fits(Viewer *viewer, int32_t id)
         if (entry && entry_current(viewer, selected->slots[slot].key, *entry)) models.push_back(*entry);
     }
     if (models.empty()) return 1;
-    ModChildCheck check = {};
-    check.models = models.data();
-    check.count = static_cast<int>(models.size());
-    check.tree = xform->model;
     ModChildFile file;
-    return mod_child_find(&check, xform->model->name, &file);
+    return mod_child_find_for_attach(models.data(), static_cast<int>(models.size()), xform->model, nullptr,
+                                     xform->model->name, &file);
 }
 
 const float *sel_centre(Viewer *viewer)
@@ -582,17 +579,11 @@ static int add_child_step(Viewer *viewer, int32_t key, Model *model, const void 
     if (!xform || !xform->model) return 0;
     Model *copy = model_copy(xform->model, model);
     if (!copy) return 0;
-    int32_t child_id = static_cast<int32_t>(g_model_ids.child);
-    if (!model_add_child(model, copy, xform->model->name, xform->translation[0], xform->translation[1],
-                         xform->translation[2], xform->scale[0], xform->scale[1], xform->scale[2],
-                         xform->rotation_words[0], xform->rotation_words[1], xform->rotation_words[2])) {
+    const char *const rotation[3] = {xform->rotation_words[0], xform->rotation_words[1], xform->rotation_words[2]};
+    if (!viewer_attach_child(viewer, nullptr, model, copy, xform->model->name, xform->translation, xform->scale,
+                             rotation)) {
         model_free(copy);
         return 0;
-    }
-    Child *child = static_cast<Child *>(table_find(&model->children, child_id));
-    if (child) {
-        rcache_child_xform(viewer, model, child);
-        rcache_link_children(viewer, child->model);
     }
     return 1;
 }

@@ -3,13 +3,17 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "formats/mod_child.h"
 #include "foundation/file_table.h"
 #include "foundation/geometry.h"
 #include "model/model.h"
+#include "model/model_build.h"
 #include "model/model_query.h"
 #include "model/point.h"
 #include "viewer/anim_pose.h"
+#include "viewer/camera.h"
 #include "viewer/display_options.h"
 #include "viewer/draw_overlay.h"
 #include "viewer/draw_texture.h"
@@ -216,6 +220,23 @@ void rcache_link_children(Viewer *viewer, Model *model)
         rcache_child_xform(viewer, model, child);
         rcache_link_children(viewer, child->model);
     }
+}
+
+Child *viewer_attach_child(Viewer *viewer, ViewState *view, Model *model, Model *child_model,
+                           const char *name, const float *position, const float *scale,
+                           const char *const *rotation)
+{
+    if (!viewer || !model || !child_model || !name || !position || !scale || !rotation) return nullptr;
+    std::string file = std::string(name) + ".mod";
+    if (!mod_child_tree_fits(&model, 1, child_model, file.c_str())) return nullptr;
+    Child *link = model_add_child(model, child_model, name, position[0], position[1], position[2], scale[0],
+                                  scale[1], scale[2], rotation[0], rotation[1], rotation[2]);
+    if (!link) return nullptr;
+    child_model->parent = model;
+    rcache_child_xform(viewer, model, link);
+    rcache_link_children(viewer, child_model);
+    if (view) view_set_extent(view, viewer_view_size(viewer), 0);
+    return link;
 }
 
 // The box matrix starts as the object's own rotation, so boxes are drawn turned

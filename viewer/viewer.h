@@ -16,6 +16,7 @@ struct Joint;
 struct Child;
 struct CollideObject;
 struct AnimSet;
+struct ViewState;
 
 // A function taking one text: the viewer's status hook and message hook.
 typedef void (*ViewerTextHook)(const char *text);
@@ -223,6 +224,16 @@ ChildXform *rcache_child_xform(Viewer *viewer, Model *model, Child *child);
 // Gives every child link of the model's tree its ChildXform now, depth first in slot order, so
 // that a model just loaded or attached can be selected by child id before the next frame.
 void rcache_link_children(Viewer *viewer, Model *model);
+// Attaches child_model (loaded or copied for it; model owns it from now on) to model as a new
+// child link named name, placed by position, scale and the three rotation words, and gives the
+// link and every link below it their ChildXform; with a view, also sets the view's extent to
+// the viewer's view size. The new link; null, nothing changed and child_model still the
+// caller's, when the model refuses it (model_add_child) or when the tree would put a model more
+// levels below the top than a read of the saved files allows (mod_child_tree_fits, naming
+// NAME.mod).
+Child *viewer_attach_child(Viewer *viewer, ViewState *view, Model *model, Model *child_model,
+                           const char *name, const float *position, const float *scale,
+                           const char *const *rotation);
 // The collide object's CollideCache, created on first use; null for a null argument or an
 // object that is not in its owner's collide table.
 CollideCache *rcache_collide(Viewer *viewer, CollideObject *object);

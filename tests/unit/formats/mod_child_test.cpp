@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,13 +23,9 @@ const char *const kTriangle =
 // model in memory: empty when it may join.
 std::string attach_message(Model *model, const char *name, Model *tree)
 {
-    ModChildCheck check = {};
-    check.models = &model;
-    check.count = 1;
-    check.tree = tree;
     ModChildFile file;
     err_set(nullptr);
-    return mod_child_find(&check, name, &file) ? "" : last_error();
+    return mod_child_find_for_attach(&model, 1, tree, nullptr, name, &file) ? "" : last_error();
 }
 
 // A folder holding top.mod, alias.mod a link to it, here a link to the folder itself, and
@@ -56,7 +53,7 @@ TEST(ModChild, AttachKnowsFilesByTheirRealPath)
     LinkedFiles f;
     Model *top = model_create("top.mod", nullptr);
     Model *kid = model_create("kid.mod", top);
-    ASSERT_EQ(1, model_add_child(top, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    ASSERT_NE(nullptr, model_add_child(top, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
     const char *const loops[] = {"alias", "./alias", ".//alias", "here/alias", "here/./top", "via",
                                  "sub/deep"};
     for (const char *name : loops) {
@@ -71,7 +68,7 @@ TEST(ModChild, AttachKnowsFilesByTheirRealPath)
     Model *linked = model_create("alias.mod", nullptr);
     EXPECT_EQ("Child model would contain its parent: alias.mod", attach_message(top, "alias", linked));
     Model *plain = model_create("plain.mod", nullptr);
-    ASSERT_EQ(1, model_add_child(plain, nullptr, "here/alias", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    ASSERT_NE(nullptr, model_add_child(plain, nullptr, "here/alias", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
     EXPECT_EQ("Child model would contain its parent: plain.mod", attach_message(top, "plain", plain));
     model_free(plain);
     model_free(linked);
@@ -108,4 +105,56 @@ TEST(ModChild, LoaderRefusesALinkedFileAtOnce)
     Model *twice = mod_load((dir + "twice.mod").c_str());
     EXPECT_NE(nullptr, twice) << last_error();
     model_free(twice);
+}
+
+// An attach asks the file system about each file once, however many child links of the tree
+// name it: 20,000 links to a file that is not there, in a folder of 2,000 entries that each
+// search without regard to case would read again, are checked at once.
+TEST(ModChild, AttachAsksAboutEachFileOnce)
+{
+    WorkDir w;
+    for (int i = 0; i < 2000; i++) std::ofstream(w.path + "junk" + std::to_string(i) + ".txt") << "";
+    Model *top = model_create("top.mod", nullptr);
+    Model *tree = model_create("wide.mod", nullptr);
+    for (int i = 0; i < 20000; i++)
+        ASSERT_NE(nullptr, model_add_child(tree, nullptr, "leaf", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ("", attach_message(top, "wide", tree));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0);
+    model_free(tree);
+    model_free(top);
+}
+
+// A tree in memory is held to the levels a read of its saved file allows: below a model at
+// the top, a tree of 32 levels joins and one of 33 is refused, naming the child's file; below
+// a model one level down, 31 and 32.
+TEST(ModChild, AttachKeepsTreesInMemoryWithinTheLevels)
+{
+    WorkDir w;
+    Model *top = model_create("top.mod", nullptr);
+    Model *below = model_create("below.mod", top);
+    ASSERT_NE(nullptr, model_add_child(top, below, "below", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    struct Case {
+        Model *model;
+        int levels;
+        const char *message;
+    } cases[] = {
+        {top, 32, ""},
+        {top, 33, "Child models nested too deeply: chain.mod"},
+        {below, 31, ""},
+        {below, 32, "Child models nested too deeply: chain.mod"},
+    };
+    for (const Case &c : cases) {
+        Model *chain = model_create("chain.mod", nullptr);
+        Model *end = chain;
+        for (int level = 1; level < c.levels; level++) {
+            Model *next = model_create("link.mod", end);
+            ASSERT_NE(nullptr, model_add_child(end, next, "link", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+            end = next;
+        }
+        EXPECT_EQ(c.message, attach_message(c.model, "chain", chain)) << c.model->name << " " << c.levels;
+        model_free(chain);
+    }
+    model_free(top);
 }

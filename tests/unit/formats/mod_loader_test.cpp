@@ -45,13 +45,9 @@ Point *point_of(Model *m, int id)
 // tree, the model attached, or null): "kept" (the last-error text as it was) when it may join.
 std::string attach_message(Model *const *models, int count, const char *name, Model *tree)
 {
-    ModChildCheck check = {};
-    check.models = models;
-    check.count = count;
-    check.tree = tree;
     ModChildFile file;
     err_set("kept");
-    mod_child_find(&check, name, &file);
+    mod_child_find_for_attach(models, count, tree, nullptr, name, &file);
     return last_error();
 }
 
@@ -543,7 +539,7 @@ TEST(ModLoader, ChildLoopsFollowFilesAndTheAttachedTree)
     }
     Model *top = model_create("top.mod", nullptr);
     Model *kid = model_create("kid.mod", top);
-    ASSERT_EQ(1, model_add_child(top, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    ASSERT_NE(nullptr, model_add_child(top, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
     // 1: leads back to the model; 2: to itself, which no read of the saved model ends either.
     struct Case {
         Model *model;
@@ -563,7 +559,7 @@ TEST(ModLoader, ChildLoopsFollowFilesAndTheAttachedTree)
 
     // The tree's own children are followed as well, their files included.
     Model *tree = model_create("plain.mod", nullptr);
-    ASSERT_EQ(1, model_add_child(tree, nullptr, "parts/wheel", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
+    ASSERT_NE(nullptr, model_add_child(tree, nullptr, "parts/wheel", 0, 0, 0, 1, 1, 1, "0", "0", "0"));
     EXPECT_EQ(loop_message("plain"), attach_message(top, "plain", tree));
     EXPECT_EQ("kept", attach_message(top, "plain", nullptr));
     EXPECT_EQ("kept", attach_message(nullptr, "plain", tree));

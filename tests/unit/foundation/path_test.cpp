@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -313,4 +314,36 @@ TEST(PathResolveWalk, LongMissingPathIsAnsweredAtOnce)
     EXPECT_EQ(expected, resolved);
     EXPECT_EQ(file_exists(path.c_str()), 0);
     EXPECT_LT(seconds, 0.5);
+}
+
+// With "Parts" and "parts" both present, a path in a third case takes the same folder
+// whichever was made first. tmpfs lists a folder's entries in the order they were made, so
+// there both orders are seen; the entry spelled exactly as written still wins.
+TEST(PathResolveTwins, ChoiceDoesNotFollowTheListingOrder)
+{
+    const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const char *orders[2][2] = {{"Parts", "parts"}, {"parts", "Parts"}};
+    for (const auto &order : orders) {
+        std::string root = std::string(base) + "/druvex_twins_XXXXXX";
+        ASSERT_NE(mkdtemp(&root[0]), nullptr);
+        for (const char *folder : order) {
+            ASSERT_EQ(mkdir((root + "/" + folder).c_str(), 0755), 0);
+            std::string file = root + "/" + folder + "/box.mod";
+            ASSERT_EQ(file_write_all(file.c_str(), folder, strlen(folder)), 1);
+        }
+        const char *first = order[0];
+        struct Case {
+            const char *written;
+            const char *found;
+        } cases[] = {
+            {"/PARTS/box.mod", "/Parts/box.mod"},
+            {"/pARTS/BOX.MOD", "/Parts/box.mod"},
+            {"/parts/BOX.mod", "/parts/box.mod"},
+            {"/Parts/Box.mod", "/Parts/box.mod"},
+        };
+        for (const Case &c : cases)
+            EXPECT_EQ(path_resolve((root + c.written).c_str()), root + c.found) << c.written << ", made first: " << first;
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
 }

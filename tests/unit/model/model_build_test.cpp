@@ -249,7 +249,7 @@ TEST(AddChildAndCollide, FieldsAndRotationWords)
 {
     Model *m = model_create("c.mod", nullptr);
     Model *kid = model_create("kid.mod", m);
-    ASSERT_EQ(model_add_child(m, kid, "kid", 1, 2, 3, 4, 5, 6, "x90", "y45", "toolongword"), 1);
+    ASSERT_NE(model_add_child(m, kid, "kid", 1, 2, 3, 4, 5, 6, "x90", "y45", "toolongword"), nullptr);
     Child *c = model_child_at(m, 1);
     EXPECT_EQ(c->model, kid);
     EXPECT_STREQ(c->name, "kid");
@@ -258,7 +258,7 @@ TEST(AddChildAndCollide, FieldsAndRotationWords)
     EXPECT_STREQ(c->rotation[0], "x90");
     EXPECT_STREQ(c->rotation[2], "toolong"); // at most 7 characters
     EXPECT_EQ(c->viewer_index, -1);
-    EXPECT_EQ(model_add_child(m, nullptr, nullptr, 0, 0, 0, 1, 1, 1, "0", "0", "0"), 0);
+    EXPECT_EQ(model_add_child(m, nullptr, nullptr, 0, 0, 0, 1, 1, 1, "0", "0", "0"), nullptr);
 
     ASSERT_EQ(model_add_collide(m, "body", 3, 1, 1, 1, 2, 2, 2, "0", nullptr, "z5", 1.0f, 0.5f, 1), 1);
     CollideObject *o = model_find_collide(m, "body");
@@ -278,10 +278,10 @@ TEST(AddChild, RefusesLoops)
 {
     Model *a = model_create("a.mod", nullptr);
     Model *b = model_create("b.mod", a);
-    ASSERT_EQ(model_add_child(a, b, "b", 0, 0, 0, 1, 1, 1, "0", "0", "0"), 1);
-    EXPECT_EQ(model_add_child(a, a, "a", 0, 0, 0, 1, 1, 1, "0", "0", "0"), 0);
+    ASSERT_NE(model_add_child(a, b, "b", 0, 0, 0, 1, 1, 1, "0", "0", "0"), nullptr);
+    EXPECT_EQ(model_add_child(a, a, "a", 0, 0, 0, 1, 1, 1, "0", "0", "0"), nullptr);
     EXPECT_EQ(last_error(), "child model would contain itself");
-    EXPECT_EQ(model_add_child(b, a, "a", 0, 0, 0, 1, 1, 1, "0", "0", "0"), 0);
+    EXPECT_EQ(model_add_child(b, a, "a", 0, 0, 0, 1, 1, 1, "0", "0", "0"), nullptr);
     EXPECT_EQ(last_error(), "child model would contain itself");
     EXPECT_EQ(model_child_count(a), 1);
     EXPECT_EQ(point_find(a, 1), nullptr);
@@ -650,7 +650,7 @@ TEST_F(AddImageTest, ReleaseUsesThePathLoadedFrom)
 TEST(BuildNullModel, EveryOperationRefuses)
 {
     const int32_t ids[4] = {1, 2, 3, 4};
-    EXPECT_EQ(model_add_child(nullptr, nullptr, "c", 0, 0, 0, 1, 1, 1, "", "", ""), 0);
+    EXPECT_EQ(model_add_child(nullptr, nullptr, "c", 0, 0, 0, 1, 1, 1, "", "", ""), nullptr);
     EXPECT_EQ(model_add_collide(nullptr, "c", 1, 0, 0, 0, 1, 1, 1, "", "", "", 1, 0, 1), 0);
     EXPECT_EQ(model_add_uvee(nullptr, "l", 1, 0, 0), 0);
     EXPECT_EQ(model_add_image(nullptr, "l", 0, "a.tga", 1, 2), 0);

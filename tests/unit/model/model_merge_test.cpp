@@ -74,10 +74,10 @@ TEST(MergeTest, MergeChildrenTakesGrandchildrenFirstAndFreesTheTree)
     Model *m = square_model();
     Model *c = small_child("rim", m);
     Model *g = small_child("bolt", c);
-    ASSERT_EQ(model_add_child(c, g, "bolt", 0, 0, 10, 1, 1, 1, "", "", ""), 1);
-    ASSERT_EQ(model_add_child(m, c, "wheel", 0, 0, 0, 1, 1, 1, "", "", ""), 1);
+    ASSERT_NE(model_add_child(c, g, "bolt", 0, 0, 10, 1, 1, 1, "", "", ""), nullptr);
+    ASSERT_NE(model_add_child(m, c, "wheel", 0, 0, 0, 1, 1, 1, "", "", ""), nullptr);
     Model *d = small_child("hub", m);
-    ASSERT_EQ(model_add_child(m, d, "hub", 0, 0, 0, 1, 1, 1, "", "", ""), 1);
+    ASSERT_NE(model_add_child(m, d, "hub", 0, 0, 0, 1, 1, 1, "", "", ""), nullptr);
     ASSERT_EQ(model_merge_children(m), 1);
     // Counter: the grandchild 1 (into the child), the child 2, the second child 3.
     EXPECT_EQ(layer_names(m), (std::vector<std::string>{"skin", "2_rim", "2_1_bolt", "3_hub"}));
@@ -107,11 +107,11 @@ TEST(MergeTest, MergedNamesPastTheKeyLengthChangeNothing)
     Model *m = square_model();
     add_quad(m, "skin", 1, 2, 3, 4);
     Model *c = small_child("rim", m);
-    ASSERT_EQ(model_add_child(m, c, "ok", 0, 0, 0, 1, 1, 1, "", "", ""), 1);
+    ASSERT_NE(model_add_child(m, c, "ok", 0, 0, 0, 1, 1, 1, "", "", ""), nullptr);
     Model *d = small_child("a_layer_name_of_thirty_chars", m);  // "2_" + 28 = 30: fits
     model_add_layer(d, "long_mirrored_layer_name_xx", 1, 1, 1, 0, 1, 1);  // + "_mirror" passes 31
     add_triangle(d, "long_mirrored_layer_name_xx", 1, 2, 3);
-    ASSERT_EQ(model_add_child(m, d, "long", 0, 0, 0, 1, 1, 1, "", "", ""), 1);
+    ASSERT_NE(model_add_child(m, d, "long", 0, 0, 0, 1, 1, 1, "", "", ""), nullptr);
     EXPECT_EQ(model_merge_children(m), 0);
     EXPECT_EQ(last_error(), "mirrored layer name too long: long_mirrored_layer_name_xx_mirror");
     EXPECT_EQ(layer_names(m), (std::vector<std::string>{"skin"}));

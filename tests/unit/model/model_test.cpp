@@ -178,7 +178,7 @@ TEST(ModelIds, DisjointAcrossTwoModels)
         ASSERT_EQ(model_add_strip(m, "skin", 3, strip, nullptr), 1);
         ASSERT_EQ(model_add_line(m, "skin", 3, strip), 1);
         ASSERT_EQ(model_add_joint(m, "hip", 0, 0, 0, "world", 1), 1);
-        ASSERT_EQ(model_add_child(m, nullptr, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"), 1);
+        ASSERT_NE(model_add_child(m, nullptr, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"), nullptr);
         ASSERT_EQ(model_add_collide(m, "box", 1, 0, 0, 0, 1, 1, 1, "0", "0", "0", 1, 0, 1), 1);
         Layer *layer = model_find_layer(m, "skin");
         for (int32_t s = 0; s < layer->faces.capacity; s++)
@@ -265,7 +265,7 @@ TEST_F(ModelCopyTest, IndependentTreeSharingImages)
     ASSERT_EQ(model_add_collide(source, "box", 1, 0, 0, 0, 1, 1, 1, "0", "0", "0", 1, 0, 1), 1);
     Model *kid = square_model(model_path("kid.mod").c_str());
     kid->parent = source;
-    ASSERT_EQ(model_add_child(source, kid, "kid", 5, 0, 0, 1, 1, 1, "0", "0", "z90"), 1);
+    ASSERT_NE(model_add_child(source, kid, "kid", 5, 0, 0, 1, 1, 1, "0", "0", "z90"), nullptr);
     source->viewer_index = 3;
     std::string image = std::string(source->directory) + "skin.tga";
     ASSERT_EQ(image_cache_find(image.c_str())->references, 1u);

@@ -318,7 +318,7 @@ TEST(Subdivision, CornersOfAChildModel)
     Model *m = model_create("c:\\models\\top.mod", nullptr);
     model_add_joint(m, "hip", 0, 0, 0, "world", 0);
     model_add_layer(m, "skin", 127, 127, 127, 1, 0, 0);
-    ASSERT_EQ(model_add_child(m, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"), 1);
+    ASSERT_NE(model_add_child(m, kid, "kid", 0, 0, 0, 1, 1, 1, "0", "0", "0"), nullptr);
     Face *f = add_curved(m, 0, 3);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(model_tessellate_face(m, model_find_layer(m, "skin"), f, 1, 10), 3);

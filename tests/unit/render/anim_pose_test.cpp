@@ -234,7 +234,7 @@ TEST_F(AnimPose, AddedJointAndChildGetNoValue)
     ASSERT_GT(anim_track_load(rig, anim_root_track(set), pose_dir().c_str(), "lid_z90.ani", 0.0f, ANIM_NO_FIXED_TIME),
               0.0f);
     ASSERT_EQ(1, model_add_joint(rig, "toe", 0, 30, 0, "foot", 0));
-    ASSERT_EQ(1, model_add_child(rig, nullptr, "extra", 1, 2, 3, 1, 1, 1, "z45", "0", "0"));
+    ASSERT_NE(nullptr, model_add_child(rig, nullptr, "extra", 1, 2, 3, 1, 1, 1, "z45", "0", "0"));
     viewer.time = 0.5f;
     anim_apply_pose(&viewer);
     // The lid (child instance 0) turns; the new joint, whose dense index is the lid's

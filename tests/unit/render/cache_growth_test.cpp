@@ -132,9 +132,8 @@ protected:
             const int32_t corners[4] = {5 + i, 2, 3, 0};
             ASSERT_EQ(model_add_face(model, ("l" + n).c_str(), 0, corners, nullptr, nullptr, 0), 1);
             ASSERT_EQ(model_add_face(model, "body", 0, corners, nullptr, nullptr, 0), 1);
-            ASSERT_EQ(model_add_child(model, triangle_model(model, i), ("kid" + n).c_str(), 0, 0, 100.0f + i, 1, 1, 1,
-                                      "0", "0", "0"),
-                      1);
+            ASSERT_NE(model_add_child(model, triangle_model(model, i), ("kid" + n).c_str(), 0, 0, 100.0f + i, 1, 1, 1,
+                                      "0", "0", "0"), nullptr);
         }
     }
 };
@@ -251,7 +250,7 @@ TEST_F(CacheGrowth, ACacheWhoseRecordIsGoneNamesNothing)
     Model *other = triangle_model(nullptr, 1);
     Layer *skin = model_find_layer(other, "skin");
     ASSERT_EQ(model_add_joint(other, "hip", 0, 0, 0, "world", 0), 1);
-    ASSERT_EQ(model_add_child(other, nullptr, "lost", 0, 0, 0, 1, 1, 1, "0", "0", "0"), 1);
+    ASSERT_NE(model_add_child(other, nullptr, "lost", 0, 0, 0, 1, 1, 1, "0", "0", "0"), nullptr);
     EXPECT_EQ(rcache_face(&viewer, model, static_cast<Face *>(table_first(&skin->faces))), nullptr);
     EXPECT_EQ(rcache_joint(&viewer, model, model_find_joint(other, "hip")), nullptr);
     EXPECT_EQ(rcache_child_xform(&viewer, model, model_find_child(other, "lost")), nullptr);

@@ -1,12 +1,16 @@
 // Built-in cursor images and the Windows .cur reader.
 #include "viewer/cursor_file.h"
 #include "viewer/cursors.h"
+#include "tests/unit/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xcursor/Xcursor.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -130,4 +134,35 @@ TEST(CurFileTest, RefusesWhatIsNoCursor)
     EXPECT_EQ(cursor_file_load_cur(cursor_fixture("missing.cur").c_str()), nullptr);
     XcursorImage *x = cursor_file_load_cur(cursor_fixture("Blue.xcursor").c_str());
     EXPECT_EQ(x, nullptr);
+}
+
+// A large file is judged by its header before the rest is read: 2 GB of zeros is no cursor,
+// and 2 GB behind the header of a one-image cursor is more than that image could be. Both
+// are refused at once (the files are sparse: they take no room on disk). The same cursor
+// with a few bytes of padding after its image still loads.
+TEST(CurFileTest, LargeFilesAreRefusedByTheirHeader)
+{
+    std::vector<unsigned char> square = read_bytes(cursor_fixture("square.cur"));
+    ASSERT_FALSE(square.empty());
+    TempDir dir;
+    struct Case {
+        const char *name;
+        size_t header_bytes;  // of square.cur written at the start
+        off_t size;
+        bool loads;
+    } cases[] = {
+        {"zeros.cur", 0, off_t(2) << 30, false},
+        {"huge.cur", square.size(), off_t(2) << 30, false},
+        {"padded.cur", square.size(), off_t(square.size() + 64), true},
+    };
+    for (const Case &c : cases) {
+        std::string path = dir.write(c.name, square.data(), c.header_bytes);
+        ASSERT_EQ(truncate(path.c_str(), c.size), 0) << c.name;
+        auto start = std::chrono::steady_clock::now();
+        XcursorImage *image = cursor_file_load_cur(path.c_str());
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(image != nullptr, c.loads) << c.name;
+        EXPECT_LT(seconds, 0.5) << c.name;
+        if (image) XcursorImageDestroy(image);
+    }
 }
