@@ -15,20 +15,6 @@ static char g_path_dir_buffer[PATH_BUFFER_SIZE];
 static char g_path_leaf_buffer[PATH_BUFFER_SIZE];
 
 static char *name_of(const char *path, size_t len, char *buffer);
-// The one name rule of the name functions: the path's last component (after its last "\" or
-// "/"), lower-cased, without a 3-letter extension (a last "." followed by three characters),
-// copied into buffer. len is the path's length, below PATH_BUFFER_SIZE.
-static char *name_of(const char *path, size_t len, char *buffer)
-{
-    int sep = last_separator(path, static_cast<int>(len));
-    size_t leaf_len = len - static_cast<size_t>(sep + 1);
-    memcpy(buffer, path + sep + 1, leaf_len + 1);
-    // The extension is the text after the last "." only: "r.s.t" keeps its name whole.
-    char *dot = leaf_len >= 4 ? &buffer[leaf_len - 4] : nullptr;
-    if (dot && dot[0] == '.' && !memchr(dot + 1, '.', 3)) dot[0] = '\0';
-    return str_lower(buffer);
-}
-
 static bool is_separator(char c);
 static int last_separator(const char *text, int before);
 static bool exists(const std::string &path);
@@ -164,6 +150,20 @@ std::string path_identity(const char *path)
     }
     free(real);
     return out;
+}
+
+// The one name rule of the name functions: the path's last component (after its last "\" or
+// "/"), lower-cased, without a 3-letter extension (a last "." followed by three characters),
+// copied into buffer. len is the path's length, below PATH_BUFFER_SIZE.
+static char *name_of(const char *path, size_t len, char *buffer)
+{
+    int sep = last_separator(path, static_cast<int>(len));
+    size_t leaf_len = len - static_cast<size_t>(sep + 1);
+    memcpy(buffer, path + sep + 1, leaf_len + 1);
+    // The extension is the text after the last "." only: "r.s.t" keeps its name whole.
+    char *dot = leaf_len >= 4 ? &buffer[leaf_len - 4] : nullptr;
+    if (dot && dot[0] == '.' && !memchr(dot + 1, '.', 3)) dot[0] = '\0';
+    return str_lower(buffer);
 }
 
 static bool is_separator(char c)
