@@ -6,7 +6,6 @@
 #include "command/keywords.h"
 #include "command/tcl_glue.h"
 #include "model/model.h"
-#include "model/value_check.h"
 #include "viewer/loaded_models.h"
 #include "viewer/view_callbacks.h"
 #include "viewer/window.h"
@@ -60,10 +59,10 @@ int cmd_create_cursor(const char *name_or_file)
     return id != 0 ? 1 : 0;
 }
 
-// A name holding a line end, or one the model cannot hold whole, makes no model.
+// A name that no model can take makes no model.
 int cmd_create_model(const char *name)
 {
-    Model *model = value_line_ok(name) ? model_create(name, nullptr) : nullptr;
+    Model *model = model_create(name, nullptr);
     int id = model != nullptr ? viewer_add_model(&g_app.viewer, model) : 0;
     tcl_set_result(result_int(id));
     return id != 0 ? 1 : 0;

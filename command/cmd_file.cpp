@@ -9,7 +9,6 @@
 #include "command/tcl_glue.h"
 #include "foundation/last_error.h"
 #include "model/model.h"
-#include "model/value_check.h"
 #include "viewer/anim_pose.h"
 #include "viewer/camera.h"
 #include "viewer/capture.h"
@@ -76,12 +75,12 @@ int32_t cmd_file_open(const char *path)
     return id;
 }
 
-// A name holding a line end, or one the model cannot hold whole, is refused before anything
-// is closed. The hooks of both closes wait until the new model is in and the view fitted:
-// the second close would otherwise close what a status procedure opened after the first.
+// A name that no model can take is refused before anything is closed. The hooks of both
+// closes wait until the new model is in and the view fitted: the second close would otherwise
+// close what a status procedure opened after the first.
 int32_t cmd_file_new(const char *name)
 {
-    if (!value_line_ok(name) || !model_path_fits(name)) {
+    if (!model_path_fits(name)) {
         tcl_set_result(result_int(0));
         return 0;
     }

@@ -7,7 +7,6 @@
 #include "command/tcl_glue.h"
 #include "formats/mod_reader.h"
 #include "foundation/last_error.h"
-#include "foundation/matrix4.h"
 #include "model/model.h"
 #include "model/model_query.h"
 #include "model/value_check.h"
@@ -15,7 +14,6 @@
 #include "viewer/loaded_models.h"
 #include "viewer/selection.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -50,8 +48,6 @@ static int select_scale(const Keyword *keyword, char **at);
 static int select_translate(const Keyword *keyword, char **at);
 static int add_data(const Keyword *keyword, char **at);
 static int add_child(const Keyword *keyword, char **at);
-static int rotation_finite(const char *a1, const char *a2, const char *a3);
-static int scale_in_range(const float *xyz);
 
 // The keywords of select in the order they are compared.
 static const Keyword k_select_keywords[] = {
@@ -287,7 +283,9 @@ static int select_rotate(const Keyword *keyword, char **at)
     const char *a2 = nullptr;
     const char *a3 = nullptr;
     if (!arg_parse(&a2, at[2], ARG_STRING) || !arg_parse(&a3, at[3], ARG_STRING)) return keyword_usage(keyword);
-    if (!rotation_finite(word, a2, a3) || !sel_rotate_fits(&g_app.viewer, word, a2, a3, 0))
+    // Degrees past the largest float would turn every selected model into not-a-number, so
+    // such a word is of the wrong kind, like a decimal word past that range.
+    if (!value_rotation_finite(word, a2, a3) || !sel_rotate_fits(&g_app.viewer, word, a2, a3, 0))
         return keyword_usage(keyword);
     if (cmd_select_rotate(word, a2, a3)) return 1;
     return keyword_show("druvex: rotate failed");
@@ -298,8 +296,10 @@ static int select_rotate(const Keyword *keyword, char **at)
 static int select_scale(const Keyword *keyword, char **at)
 {
     float xyz[3] = {0.0f, 0.0f, 0.0f};
-    if (!arg_parse_floats(at + 1, xyz, 3) || !scale_in_range(xyz) ||
-        !sel_scale_fits(&g_app.viewer, xyz[0], xyz[1], xyz[2], 0))
+    // A factor is held to the coordinate range, so that a scaled model's bounds, and the
+    // selection centre made from them, stay finite.
+    if (!arg_parse_floats(at + 1, xyz, 3) || !value_whole_range_ok(xyz[0]) || !value_whole_range_ok(xyz[1]) ||
+        !value_whole_range_ok(xyz[2]) || !sel_scale_fits(&g_app.viewer, xyz[0], xyz[1], xyz[2], 0))
         return keyword_usage(keyword);
     if (cmd_select_scale(xyz[0], xyz[1], xyz[2])) return 1;
     return keyword_show("druvex: scale failed");
@@ -346,23 +346,3 @@ static int add_child(const Keyword *keyword, char **at)
     return 1;
 }
 
-// 1 when the rotation of the three words is a number in every element. Degrees
-// past the largest float would make every selected model not-a-number, so such a
-// word is of the wrong kind, like a decimal word past that range.
-static int rotation_finite(const char *a1, const char *a2, const char *a3)
-{
-    Matrix4 m;
-    mat4_from_rotation_text(&m, a1, a2, a3);
-    for (float value : m.m)
-        if (!std::isfinite(value)) return 0;
-    return 1;
-}
-
-// A factor is held to the range of a point coordinate (-2^31 .. 2^31), so that a
-// scaled model's bounds, and the selection centre made from them, stay finite.
-static int scale_in_range(const float *xyz)
-{
-    for (int i = 0; i < 3; i++)
-        if (std::fabs(xyz[i]) > 2147483648.0f) return 0;
-    return 1;
-}

@@ -332,7 +332,7 @@ static int set_view_rotate(const Keyword *keyword, char **at)
     float f[2] = {0.0f, 0.0f};
     if (!arg_parse_floats(at + 1, f, 2)) return keyword_usage(keyword);
     ViewState *view = &g_app.view;
-    if (!view->free_rotate && !(std::isfinite(view->yaw + f[0]) && std::isfinite(view->pitch + f[1])))
+    if (!view->free_rotate && !(value_finite_ok(view->yaw + f[0]) && value_finite_ok(view->pitch + f[1])))
         return keyword_usage(keyword);
     view_rotate_by(view, f[0], f[1]);
     return 1;
@@ -355,7 +355,7 @@ static int set_view_pan(const Keyword *keyword, char **at)
     if (!arg_parse_floats(at + 1, f, 2)) return keyword_usage(keyword);
     ViewState trial = g_app.view;
     view_pan(&trial, f[0], f[1], 1);
-    if (!std::isfinite(trial.pan_x) || !std::isfinite(trial.pan_y)) return keyword_usage(keyword);
+    if (!value_finite_ok(trial.pan_x) || !value_finite_ok(trial.pan_y)) return keyword_usage(keyword);
     view_pan(&g_app.view, f[0], f[1], 1);
     return 1;
 }

@@ -62,7 +62,7 @@ Model *mod_load_tree(const char *path, Model *parent)
 static Model *load_tree(const char *path, const char *open_path, Model *parent, int32_t *built,
                         FilesAbove *above)
 {
-    Model *model = model_create(path, parent);
+    Model *model = model_create_for_file(path, parent);
     int ok = model != nullptr;
     if (ok) (*built)++;
     if (ok && !mod_read_file_named(model, open_path, path)) {

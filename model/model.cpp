@@ -23,26 +23,31 @@ static void share_images(LayerTexture *texture);
 static int copy_children(Model *copy, const Model *source);
 static void detach_records(Model *copy, const Model *source);
 static int shift_layer_ids(Layer *layer, const ModelIdCounters *shift);
+static int held_whole(const char *path);
 
 int model_path_fits(const char *path)
 {
-    if (!path) return 0;
-    if (strlen(path) >= static_cast<size_t>(PATH_BUFFER_SIZE)) {
-        err_setf("path too long: %s", path);
-        return 0;
-    }
-    if (strlen(path_leaf_name(path)) >= static_cast<size_t>(MODEL_NAME_SIZE)) {
-        err_setf("model name too long: %s", path);
+    if (!held_whole(path)) return 0;
+    if (!value_model_path_ok(path)) {
+        err_setf(value_line_ok(path) ? "model has no name: %s" : "model name holds a line end: %s", path);
         return 0;
     }
     return 1;
 }
 
-// Named as model_set_path names it; a name or directory that would have to be cut makes no
-// model, so two paths that differ only past the cut never make two models of one name.
+// Every name a command or a program gives a model passes the name rule here, so that the
+// model can be saved under it.
 Model *model_create(const char *path, Model *parent)
 {
     if (!model_path_fits(path)) return nullptr;
+    return model_create_for_file(path, parent);
+}
+
+// Named as model_set_path names it; a name or directory that would have to be cut makes no
+// model, so two paths that differ only past the cut never make two models of one name.
+Model *model_create_for_file(const char *path, Model *parent)
+{
+    if (!held_whole(path)) return nullptr;
     Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
     if (!model) return nullptr;
     model->parent = parent;
@@ -64,9 +69,8 @@ Model *model_create(const char *path, Model *parent)
 // writer's header line could not hold) is refused and changes nothing.
 int model_set_path(Model *model, const char *path)
 {
-    if (!model || !value_line_ok(path) || !model_path_fits(path)) return 0;
+    if (!model || !model_path_fits(path)) return 0;
     const char *name = path_leaf_name(path);
-    if (!name[0]) return 0;
     char new_name[MODEL_NAME_SIZE];
     str_copy_bounded(name, new_name, sizeof new_name);
     const char *directory = path_directory(path);
@@ -363,4 +367,20 @@ static int shift_layer_ids(Layer *layer, const ModelIdCounters *shift)
     return table_shift_keys(&layer->faces, static_cast<int32_t>(shift->face)) &&
            table_shift_keys(&layer->strips, static_cast<int32_t>(shift->strip)) &&
            table_shift_keys(&layer->lines, static_cast<int32_t>(shift->line));
+}
+
+// 1 when a model holds path's name and directory whole; else 0 with the last-error text "path
+// too long: PATH" or "model name too long: PATH".
+static int held_whole(const char *path)
+{
+    if (!path) return 0;
+    if (strlen(path) >= static_cast<size_t>(PATH_BUFFER_SIZE)) {
+        err_setf("path too long: %s", path);
+        return 0;
+    }
+    if (strlen(path_leaf_name(path)) >= static_cast<size_t>(MODEL_NAME_SIZE)) {
+        err_setf("model name too long: %s", path);
+        return 0;
+    }
+    return 1;
 }

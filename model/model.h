@@ -207,18 +207,21 @@ static_assert(std::is_trivially_copyable<Point>::value && std::is_trivially_copy
 
 extern ModelIdCounters g_model_ids;
 
-// 1 when a model can take its name and directory from path whole: path is shorter than
-// PATH_BUFFER_SIZE and its name (as model_set_path takes it) shorter than MODEL_NAME_SIZE;
-// else 0 with the last-error text "path too long: PATH" or "model name too long: PATH".
+// 1 when a model can be named from path: path is shorter than PATH_BUFFER_SIZE, its name (as
+// model_set_path takes it) shorter than MODEL_NAME_SIZE, and it passes value_model_path_ok (no
+// line end, a name left); else 0 with the last-error text "path too long: PATH", "model name
+// too long: PATH", "model name holds a line end: PATH" or "model has no name: PATH".
 int model_path_fits(const char *path);
-// New empty model named after path as model_set_path names it (name and directory empty when
-// path gives none); null for a null path, or one whose name or directory the model cannot hold
-// whole (model_path_fits sets the reason).
+// New empty model named after path as model_set_path names it (directory empty when path gives
+// none); null for a null path or one that model_path_fits refuses (it sets the reason).
 Model *model_create(const char *path, Model *parent);
+// New empty model for the model file at path, named as model_create names it, also when the
+// name is empty or holds a line end: the file is there to be read, and a save refuses such a
+// name. Null for a null path, or one whose name or directory the model cannot hold whole.
+Model *model_create_for_file(const char *path, Model *parent);
 // Takes name (the last component after "\" or "/", without a 3-letter extension, lower-cased)
 // and, when path has one, directory as written from path; 0, changing nothing, for a null
-// model or path, a path holding a line end, one that leaves no name, or one that
-// model_path_fits refuses.
+// model or a path that model_path_fits refuses.
 int model_set_path(Model *model, const char *path);
 // Frees the model, its child models and every record, releasing all images; 0 for a null model.
 int model_free(Model *model);

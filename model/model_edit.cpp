@@ -247,17 +247,21 @@ static int32_t strip_point_ids(Strip *strip, int32_t *ids)
 }
 
 // Places the chain's points in z = 0: each from the placed position of the one before, in
-// the xy direction of the edge between their original positions, at the edge's 3D length.
-// An edge with no xy extent leaves the point at its own x, y. Placed points stay put.
+// the xy direction of the edge from that one, at the edge's 3D length. The edge is measured
+// from the first point's placed copy when an earlier chain laid it, else from the original
+// position of the point before. An edge with no xy extent leaves the point at its own x, y.
+// Placed points stay put.
 static void lay_chain(Model *model, KeyedTable *placed, const int32_t *ids, int32_t n)
 {
     if (n < 1) return;
     const Point *first = point_find(model, ids[0]);
     if (first == nullptr) return;
     float reference[3];  // placed position of the reference point
-    const float *original = first->position;
+    float original[3];   // where the edge to the next point is measured from
+    memcpy(original, first->position, sizeof original);
     if (const float *at = static_cast<const float *>(table_find(placed, ids[0]))) {
         memcpy(reference, at, sizeof reference);
+        memcpy(original, at, sizeof original);
     } else {
         reference[0] = original[0];
         reference[1] = original[1];
@@ -291,7 +295,7 @@ static void lay_chain(Model *model, KeyedTable *placed, const int32_t *ids, int3
             if (spot != nullptr) memcpy(spot, position, sizeof position);
         }
         memcpy(reference, position, sizeof reference);
-        original = point->position;
+        memcpy(original, point->position, sizeof original);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/matrix4.h"
+#include "foundation/path.h"
 #include "foundation/vec3.h"
 #include "model/model.h"
 
@@ -46,6 +47,18 @@ int value_line_ok(const char *text)
     return text && !strpbrk(text, "\r\n") ? 1 : 0;
 }
 
+int value_model_path_ok(const char *path)
+{
+    if (!value_line_ok(path)) return 0;
+    const char *name = path_leaf_name(path);
+    return name && name[0] ? 1 : 0;
+}
+
+int value_whole_range_ok(float value)
+{
+    return value >= WHOLE_LOW && value <= WHOLE_HIGH;
+}
+
 int value_axis_ok(int32_t code)
 {
     return code >= 1 && code <= 6;
@@ -61,6 +74,15 @@ int value_rotation_ok(const char *word0, const char *word1, const char *word2)
     }
     Matrix4 m;
     return mat4_from_rotation_text(&m, word0, word1, word2);
+}
+
+int value_rotation_finite(const char *word0, const char *word1, const char *word2)
+{
+    Matrix4 m;
+    mat4_from_rotation_text(&m, word0, word1, word2);
+    for (float value : m.m)
+        if (!value_finite_ok(value)) return 0;
+    return 1;
 }
 
 int value_child_ok(const char *name, const float *scale, const char *const *rotation)

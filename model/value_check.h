@@ -20,11 +20,21 @@ int value_token_ok(const char *text);
 // 1 when the text holds no line end (CR or LF), so that a file line it is written into stays
 // one line; 0 for a null text.
 int value_line_ok(const char *text);
+// 1 when path can name a model that a save writes back: the path holds no line end (CR or LF),
+// which the saved file's header line could not hold, and its last part leaves a name (unlike
+// "sub/" or ".mod"); 0 for a null path.
+int value_model_path_ok(const char *path);
+// 1 for a value within -2^31 .. 2^31, the coordinate range of a model file (a scale factor
+// past it would place a scaled model's bounds beyond any coordinate); 0 beyond, or not-a-number.
+int value_whole_range_ok(float value);
 // 1 for an image axis code 1 .. 6 (x, y, z, -x, -y, -z).
 int value_axis_ok(int32_t code);
 // 1 when the three rotation words fit the fields of a child or collide object (1 to 7
 // characters each) and the rotation parser reads them.
 int value_rotation_ok(const char *word0, const char *word1, const char *word2);
+// 1 when every element of the rotation that the three words give is a number: degrees past the
+// largest float would make it not-a-number. The words must be ones the rotation parser reads.
+int value_rotation_finite(const char *word0, const char *word1, const char *word2);
 // 1 when a child line gives back the child's name (a token that fits the record), its
 // scale[3] (finite) and its rotation[3] words (as above); its position is held in range.
 int value_child_ok(const char *name, const float *scale, const char *const *rotation);

@@ -349,7 +349,7 @@ TEST(ModWriter, FileNames)
         model_free(m);
     }
     for (const char *path : {"a\nb.mod", "a\rb.mod"}) {
-        Model *m = model_create(path, nullptr);
+        Model *m = model_create_for_file(path, nullptr);  // as a file of that name gives it
         ASSERT_EQ(1, mod_read_string(m, text));
         EXPECT_EQ(0, mod_write(m)) << path;
         EXPECT_EQ("model name holds a line end", last_error());

@@ -62,14 +62,37 @@ TEST(PancakeTest, FirstPlacementWinsAndStripsGoBeforeFaces)
 
 TEST(PancakeTest, LaterChainsLayFromThePlacedReference)
 {
-    // Chain (3, 4): 3 was placed by the first face; 4 follows its placed position with the
-    // edge from 3's original position.
+    // Chain (3, 4): 3 was placed by the first face at (3, sqrt(160), 0); 4 is laid from
+    // that placed copy, along the edge from it to 4 = (6, 4, 12), at that edge's 3D length.
     Model *m = triangle_model();
     model_set_point(m, 4, 6, 4, 12, 1.0f);
     add_triangle(m, "skin", 1, 2, 3);
     add_triangle(m, "skin", 3, 4, 2);
     ASSERT_EQ(model_pancake(m), 1);
-    expect_position(m, 4, 6, std::sqrt(160.0f), 0);
+    const double dy = 4.0 - std::sqrt(160.0);
+    const double stretch = std::sqrt(9.0 + dy * dy + 144.0) / std::sqrt(9.0 + dy * dy);
+    expect_position(m, 4, static_cast<float>(3.0 + 3.0 * stretch),
+                    static_cast<float>(std::sqrt(160.0) + dy * stretch), 0);
+    model_free(m);
+}
+
+TEST(PancakeTest, AFaceStartingAtAPlacedPointStartsFromItsPlacedCopy)
+{
+    // The second face starts at 3, which the first laid at (3, 12.649, 0): 4 = (3, 4, 13) is
+    // measured from there, not from 3's own (3, 4, 12) right below it, and 5 follows 4.
+    Model *m = triangle_model();
+    model_set_point(m, 4, 3, 4, 13, 1.0f);
+    model_set_point(m, 5, 10, 0, 5, 1.0f);
+    add_triangle(m, "skin", 1, 2, 3);
+    add_triangle(m, "skin", 3, 4, 5);
+    ASSERT_EQ(model_pancake(m), 1);
+    const double y3 = std::sqrt(160.0);
+    const double y4 = y3 - std::sqrt((y3 - 4.0) * (y3 - 4.0) + 169.0);  // about -2.965
+    expect_position(m, 3, 3, static_cast<float>(y3), 0);
+    expect_position(m, 4, 3, static_cast<float>(y4), 0);
+    // 5 from 4's placed position, along the edge (7, -4, -8) between their own positions.
+    const double stretch = std::sqrt(129.0) / std::sqrt(65.0);
+    expect_position(m, 5, static_cast<float>(3.0 + 7.0 * stretch), static_cast<float>(y4 - 4.0 * stretch), 0);
     model_free(m);
 }
 

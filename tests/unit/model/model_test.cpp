@@ -34,7 +34,8 @@ TEST(ModelCreate, NameDirectoryAndEmptyTables)
 TEST(ModelCreate, PathsThatGiveNoNameOrDirectory)
 {
     EXPECT_EQ(model_create(nullptr, nullptr), nullptr);
-    Model *m = model_create(".mod", nullptr); // only an extension: no name
+    EXPECT_EQ(model_create_for_file(nullptr, nullptr), nullptr);
+    Model *m = model_create_for_file(".mod", nullptr); // only an extension: no name
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->name, "");
     EXPECT_STREQ(m->directory, "");
@@ -136,6 +137,29 @@ TEST(ModelSetPath, ShortNamesAndFolders)
         EXPECT_EQ(model_set_path(m, c.path), 1) << c.path;
         EXPECT_STREQ(m->name, c.name) << c.path;
         EXPECT_STREQ(m->directory, c.directory) << c.path;
+        model_free(m);
+    }
+}
+
+// A name given to a model must be one a save can write: a path that leaves no name or holds a
+// line end makes no model, and says why; the file loader still names a model after a file
+// that is there, whatever its name holds.
+TEST(ModelCreate, PathsThatGiveNoSavableNameMakeNoModel)
+{
+    const struct { const char *path; const char *reason; } refused[] = {
+        {"sub/", "model has no name: "},        {".mod", "model has no name: "},
+        {"sub\\.MOD", "model has no name: "},  {"", "model has no name: "},
+        {"ab\ncd", "model name holds a line end: "}, {"sub\r/abcd", "model name holds a line end: "},
+        {"new.mod\n", "model name holds a line end: "},
+    };
+    for (const auto &c : refused) {
+        err_set(nullptr);
+        EXPECT_EQ(model_path_fits(c.path), 0) << c.path;
+        EXPECT_EQ(model_create(c.path, nullptr), nullptr) << c.path;
+        ASSERT_NE(err_last(), nullptr) << c.path;
+        EXPECT_EQ(std::string(err_last()), std::string(c.reason) + c.path);
+        Model *m = model_create_for_file(c.path, nullptr);
+        ASSERT_NE(m, nullptr) << c.path;
         model_free(m);
     }
 }

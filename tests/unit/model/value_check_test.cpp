@@ -36,6 +36,20 @@ TEST(ValueCheck, TextsOfOneLine)
     for (const Case &c : cases) EXPECT_EQ(c.ok, value_line_ok(c.text)) << (c.text ? c.text : "(null)");
 }
 
+// A model named from the path can be saved under its name: no line end anywhere in the path,
+// and a name left once the folder and a three-letter extension are taken off.
+TEST(ValueCheck, PathsThatNameAModel)
+{
+    struct Case { const char *path; int ok; };
+    const Case cases[] = {
+        {"abcd", 1}, {"sub/Ab", 1}, {"y.abc.def", 1}, {"x.", 1}, {"a", 1}, {"two words", 1},
+        {"sub/", 0}, {".mod", 0}, {"sub\\.MOD", 0}, {"sub/.abc", 0}, {"", 0}, {nullptr, 0},
+        {"ab\ncd", 0}, {"abcd\r\n", 0}, {"sub\r/abcd", 0}, {"\nabcd.mod", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.ok, value_model_path_ok(c.path)) << (c.path ? c.path : "(null)");
+}
+
 TEST(ValueCheck, UnitRangeAxesAndClamp)
 {
     EXPECT_TRUE(value_unit_ok(0.0f) && value_unit_ok(-0.0f) && value_unit_ok(1.0f) && value_unit_ok(0.5f));
@@ -51,6 +65,15 @@ TEST(ValueCheck, UnitRangeAxesAndClamp)
     // The ends themselves are kept: they read back as the same floats.
     EXPECT_EQ(2147483648.0f, value_whole_clamp(2147483648.0));
     EXPECT_EQ(-2147483648.0f, value_whole_clamp(-2147483648.0));
+    // Factors within the coordinate range, its ends included.
+    EXPECT_TRUE(value_whole_range_ok(0.0f) && value_whole_range_ok(-1.5f) && value_whole_range_ok(2147483648.0f) &&
+                value_whole_range_ok(-2147483648.0f));
+    EXPECT_FALSE(value_whole_range_ok(nextafterf(2147483648.0f, kInf)) ||
+                 value_whole_range_ok(nextafterf(-2147483648.0f, -kInf)) || value_whole_range_ok(FLT_MAX) ||
+                 value_whole_range_ok(-kInf) || value_whole_range_ok(kNan));
+    // A sum past the largest float (an angle or a pan added to the kept one) is not finite.
+    EXPECT_FALSE(value_finite_ok(FLT_MAX + FLT_MAX) || value_finite_ok(-FLT_MAX - FLT_MAX));
+    EXPECT_TRUE(value_finite_ok(FLT_MAX + -FLT_MAX));
 }
 
 TEST(ValueCheck, RotationWordsAndChildren)
@@ -64,6 +87,18 @@ TEST(ValueCheck, RotationWordsAndChildren)
     for (const Case &c : cases)
         EXPECT_EQ(c.ok, value_rotation_ok(c.w[0], c.w[1], c.w[2]))
             << (c.w[0] ? c.w[0] : "(null)") << " " << (c.w[1] ? c.w[1] : "(null)") << " " << c.w[2];
+
+    // Degrees past the largest float give a rotation that is not a number.
+    const std::string big = std::string(38, '9');  // about 1e38 degrees: still a float
+    const std::string x_past = "x" + std::string(39, '9'), past = "-" + std::string(40, '9');
+    const std::string z_past = "z" + std::string(39, '9');
+    const struct { std::string w[3]; int ok; } finite[] = {
+        {{"x90", "y-45.5", "90"}, 1}, {{big, "0", "0"}, 1}, {{"", "", ""}, 1}, {{"x" + big, "y" + big, "0"}, 1},
+        {{x_past, "0", "0"}, 0}, {{"0", past, "0"}, 0}, {{"0", "0", z_past}, 0},
+    };
+    for (const auto &c : finite)
+        EXPECT_EQ(c.ok, value_rotation_finite(c.w[0].c_str(), c.w[1].c_str(), c.w[2].c_str()))
+            << c.w[0] << " " << c.w[1] << " " << c.w[2];
 
     const char *const turn[3] = {"x90", "0", "0"};
     const char *const bad_turn[3] = {"0", "0", "q"};
