@@ -25,20 +25,52 @@ proc run_child {document root} {
     return [list $code $output]
 }
 
-# Runs the examples of a document; returns what the runner reported (empty
-# when every example held) and removes the root on success.
-proc run_examples {document name} {
-    set root [make_root $name]
-    lassign [run_child $document $root] code output
-    if {$code == 0} { file delete -force $root }
-    return $output
-}
-
 # The names and sizes of the files in a folder, in name order.
 proc folder_files {dir} {
     set out {}
     foreach path [lsort [glob -nocomplain -directory $dir *]] { lappend out [file tail $path] [file size $path] }
     return $out
+}
+
+# Every file and folder under dir but those under its scratch folder
+# build/: relative paths with their sizes (folders with none), in name order.
+proc checkout_files {dir {under {}}} {
+    set out {}
+    foreach path [lsort [glob -nocomplain -directory [file join $dir {*}$under] *]] {
+        set name [file join {*}$under [file tail $path]]
+        if {$name eq "build"} continue
+        if {[file isdirectory $path]} {
+            lappend out $name/ {} {*}[checkout_files $dir [file split $name]]
+        } else {
+            lappend out $name [file size $path]
+        }
+    }
+    return $out
+}
+
+# Runs the examples of a document; returns what the runner reported (empty
+# when every example held), then a line naming what the examples added to
+# the root, changed or took away outside its scratch folder build/, and
+# removes the root when all was well.
+proc run_examples {document name} {
+    set root [make_root $name]
+    set before [checkout_files $root]
+    lassign [run_child $document $root] code output
+    set after [checkout_files $root]
+    if {$after ne $before} {
+        set left {}
+        foreach {file size} $after {
+            if {![dict exists $before $file] || [dict get $before $file] ne $size} { lappend left $file }
+        }
+        foreach {file size} $before {
+            if {![dict exists $after $file]} { lappend left $file }
+        }
+        if {$output ne ""} { append output \n }
+        append output "the checkout changed outside build/: $left"
+        set code 1
+    }
+    if {$code == 0} { file delete -force $root }
+    return $output
 }
 
 # The block's saves land in its scratch folder, build/example: the root holds
@@ -54,11 +86,12 @@ test docs-1.1 {the README's example block runs from the repository root as writt
     set out
 } -result {{} {build printed.pdf samples} {figure.mod shot.tga} 1}
 
-test docs-1.2 {every example of the command reference runs with the results and messages it gives} -body {
+# Both references keep what they write in build/, as the README block does.
+test docs-1.2 {every example of the command reference runs with the results and messages it gives, writing only into build/} -body {
     run_examples [file join $::top docs commands.md] commands
 } -result {}
 
-test docs-1.3 {every example of the format reference runs: its files open without a message} -body {
+test docs-1.3 {every example of the format reference runs: its files open without a message, written only into build/} -body {
     run_examples [file join $::top docs formats.md] formats
 } -result {}
 
