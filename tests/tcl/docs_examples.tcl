@@ -73,18 +73,36 @@ proc run_examples {document name} {
     return $output
 }
 
-# The block's saves land in its scratch folder, build/example: the root holds
-# nothing new but that and the page the runner prints, and the samples are
-# as they were copied there.
-test docs-1.1 {the README's example block runs from the repository root as written and saves only into its scratch folder} -body {
+# The number of pixels darker than white on the first page of a PDF file,
+# read at 20 dots per inch.
+proc inked_pixels {pdf} {
+    set picture [file rootname $pdf]
+    exec pdftoppm -gray -r 20 -singlefile $pdf $picture
+    set in [open $picture.pgm rb]
+    set data [read $in]
+    close $in
+    file delete $picture.pgm
+    regexp {^P5\s+\d+\s+\d+\s+\d+\s} $data header
+    binary scan [string range $data [string length $header] end] cu* grey
+    set count 0
+    foreach g $grey { if {$g < 250} { incr count } }
+    return $count
+}
+
+# The block's saves and its page land in its scratch folder, build/example:
+# the root holds nothing new but that, and the samples are as they were
+# copied there. The page shows the scene, not a blank sheet.
+test docs-1.1 {the README's example block runs from the repository root as written, prints the scene and saves only into its scratch folder} -body {
     set root [make_root readme]
     lassign [run_child [file join $::top README.md] $root] code output
+    set page [file join $root build example page.pdf]
     set out [list $output [lsort [glob -directory $root -tails *]] \
         [lsort [glob -nocomplain -directory [file join $root build example] -tails *]] \
-        [expr {[folder_files [file join $root samples]] eq [folder_files [file join $::top samples]]}]]
+        [expr {[folder_files [file join $root samples]] eq [folder_files [file join $::top samples]]}] \
+        [expr {[file exists $page] && [inked_pixels $page] > 20}]]
     if {$code == 0} { file delete -force $root }
     set out
-} -result {{} {build printed.pdf samples} {figure.mod shot.tga} 1}
+} -result {{} {build samples} {figure.mod page.pdf shot.tga} 1 1}
 
 # Both references keep what they write in build/, as the README block does.
 test docs-1.2 {every example of the command reference runs with the results and messages it gives, writing only into build/} -body {
