@@ -17,7 +17,8 @@
 #
 # The script checks every result it uses: a model id is a positive integer
 # (a failed open answers 0, or whatever the information box left). Every
-# information box the extension shows also shows in the status line.
+# information box the extension shows also shows in the status line; those
+# of one open, add or reload show together in one box when it ends.
 #
 # The druvex command splits its words at blanks, so no path it is given may
 # hold one. The viewer opens each model or scene from its own folder, which it
@@ -145,9 +146,9 @@ foreach rate {10 15 25 30 60} {
         -command {druvex animate step $::fps}
 }
 
-# Models: move mode makes a left click pick the model under the pointer and a
-# left drag move it in the plane of the screen, as far as the pointer went
-# times the drag step; the model menu selects by id.
+# Models: move mode makes a left click pick the model drawn under the pointer
+# and a left drag move it in the plane of the screen, as far as the pointer
+# went times the drag step; the model menu selects by id.
 set ::move_mode 0
 set ::move_step 1
 menu .menu.models -tearoff 0 -postcommand fill_model_menu
