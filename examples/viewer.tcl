@@ -164,14 +164,15 @@ bind . <Left> {step prev}
 
 # ---- the models the viewer holds ---------------------------------------------
 # ::models lists their ids in load order; ::name($id) is each one's name (what
-# `find model` finds it by). Where each one is drawn is read from the
-# viewer when needed (see model_translation): posing an animated model sets
-# its translation anew, so no copy kept here would stay true. ::picked is the id that move mode drags, or empty. ::scene_path is the path
-# of the open scene list, empty when models were opened one by one. ::focus
-# is the scene point the view is centred on, as the last open or View >
-# Centre put it. ::home is the folder of the last model or scene opened: the
-# library reads relative paths from the current folder, so every add and
-# reload runs there, and every open in its file's folder (see in_folder).
+# `find model` finds it by). Where each one is drawn is read from the viewer
+# when needed (see model_translation): posing an animated model sets its
+# translation anew, so no copy kept here would stay true. ::picked is the id
+# that move mode drags, or empty. ::scene_path is the path of the open scene
+# list, empty when models were opened one by one. ::focus is the scene point
+# the view is centred on, as the last open or View > Centre put it. ::home is
+# the folder of the last model or scene opened: the library reads relative
+# paths from the current folder, so every add and reload runs there, and
+# every open in its file's folder (see in_folder).
 set ::models {}
 set ::picked {}
 set ::scene_path {}
@@ -240,9 +241,9 @@ proc find_models {names} {
     return $found
 }
 
-# Makes the id and name pairs the model list. The picked model
-# stays picked when its id is still listed, or else the model at its place in
-# the list takes over when the ids changed under it (a reload).
+# Makes the id and name pairs the model list. The picked model stays picked
+# when its id is still listed, or else the model at its place in the list
+# takes over when the ids changed under it (a reload).
 proc set_models {pairs} {
     set place [lsearch -exact $::models $::picked]
     set ::models {}
