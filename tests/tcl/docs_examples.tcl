@@ -2,8 +2,9 @@
 # docs/formats.md runs as written (docs_runner.tcl), each document in a fresh
 # process with its own GL window, from a folder that stands for the
 # repository root (it holds a copy of samples/, so the examples' paths read
-# the same and their saves stay out of the tree). Print build only: the
-# examples print.
+# the same and their saves stay out of the tree). What they write must go
+# into build/: the rest of that root is left as it was. Print build only:
+# the examples print.
 source [file join [file dirname [info script]] harness.tcl]
 
 set ::top [file normalize [file join [file dirname [info script]] .. ..]]
