@@ -66,8 +66,8 @@ check "scene under a blank" 0 "Screenshot of the viewer written to" "$copy/sampl
 check "blank in the file name" 1 "Could not open my crate.mod: its file name holds a blank" "$tmp/My Projects/my crate.mod"
 
 # A fresh clone: no build/ folder, and no $DRUVEX_SCREENSHOT.
-(unset DRUVEX_SCREENSHOT; sh "$copy/scripts/run.sh" "$copy/samples/crate.mod" >"$tmp/out" 2>&1)
-if [ $? -eq 0 ] && [ -s "$copy/build/viewer.png" ]; then
+if (unset DRUVEX_SCREENSHOT; sh "$copy/scripts/run.sh" "$copy/samples/crate.mod" >"$tmp/out" 2>&1) &&
+    [ -s "$copy/build/viewer.png" ]; then
     passed=$((passed + 1))
 else
     echo "fresh clone: no picture in $copy/build, output:"
