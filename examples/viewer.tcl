@@ -17,7 +17,8 @@
 #
 # The script checks every result it uses: a model id is a positive integer
 # (a failed open answers 0, or whatever the information box left). Every
-# information box the extension shows also shows in the status line.
+# information box the extension shows also shows in the status line; those
+# of one open, add or reload show together in one box when it ends.
 #
 # The druvex command splits its words at blanks, so no path it is given may
 # hold one. The viewer opens each model or scene from its own folder, which it
@@ -44,16 +45,23 @@ if {[info exists env(DRUVEX_SCREENSHOT)]} {
     }
 }
 
-# Every box also puts its text in the status line, and the texts of the boxes
-# of one operation are kept (see begin_report) to say why it failed.
+# Every box also puts its text in the status line. While an operation runs
+# (see begin_report) its boxes are not shown but kept, and the operation shows
+# them in one box when it ends (see end_report). A window closed while a box
+# is up ends the viewer there: nothing is left to show what follows.
 rename tk_messageBox viewer_message_box
 set ::reported {}
+set ::reporting 0
 proc tk_messageBox {args} {
     array set opt {-message {}}
     array set opt $args
     lappend ::reported $opt(-message)
-    if {[winfo exists .status]} { .status configure -text $opt(-message) }
-    return [viewer_message_box {*}$args]
+    if {![catch {winfo exists .status} alive] && $alive} { .status configure -text $opt(-message) }
+    if {$::reporting} { return ok }
+    catch {viewer_message_box {*}$args} answer options
+    # Closing the main window destroys the application, the box with it.
+    if {[catch {winfo exists .status} alive] || !$alive} { exit 0 }
+    return -options $options $answer
 }
 
 set model [lindex $argv 0]
@@ -138,9 +146,9 @@ foreach rate {10 15 25 30 60} {
         -command {druvex animate step $::fps}
 }
 
-# Models: move mode makes a left click pick the model under the pointer and a
-# left drag move it in the plane of the screen, as far as the pointer went
-# times the drag step; the model menu selects by id.
+# Models: move mode makes a left click pick the model drawn under the pointer
+# and a left drag move it in the plane of the screen, as far as the pointer
+# went times the drag step; the model menu selects by id.
 set ::move_mode 0
 set ::move_step 1
 menu .menu.models -tearoff 0 -postcommand fill_model_menu
@@ -156,14 +164,15 @@ bind . <Left> {step prev}
 
 # ---- the models the viewer holds ---------------------------------------------
 # ::models lists their ids in load order; ::name($id) is each one's name (what
-# `find model` finds it by) and ::offset($id) its translation, which the script
-# keeps since the viewer's translation is absolute and cannot be read back.
-# ::picked is the id that move mode drags, or empty. ::scene_path is the path
-# of the open scene list, empty when models were opened one by one. ::focus
-# is the scene point the view is centred on, as the last open or View >
-# Centre put it. ::home is the folder of the last model or scene opened: the
-# library reads relative paths from the current folder, so every add and
-# reload runs there, and every open in its file's folder (see in_folder).
+# `find model` finds it by). Where each one is drawn is read from the viewer
+# when needed (see model_translation): posing an animated model sets its
+# translation anew, so no copy kept here would stay true. ::picked is the id
+# that move mode drags, or empty. ::scene_path is the path of the open scene
+# list, empty when models were opened one by one. ::focus is the scene point
+# the view is centred on, as the last open or View > Centre put it. ::home is
+# the folder of the last model or scene opened: the library reads relative
+# paths from the current folder, so every add and reload runs there, and
+# every open in its file's folder (see in_folder).
 set ::models {}
 set ::picked {}
 set ::scene_path {}
@@ -232,18 +241,15 @@ proc find_models {names} {
     return $found
 }
 
-# Makes the id and name pairs the model list. A model that was already listed
-# keeps its offset; the others start where they were loaded. The picked model
-# stays picked when its id is still listed, or else the model at its place in
-# the list takes over when the ids changed under it (a reload).
+# Makes the id and name pairs the model list. The picked model stays picked
+# when its id is still listed, or else the model at its place in the list
+# takes over when the ids changed under it (a reload).
 proc set_models {pairs} {
     set place [lsearch -exact $::models $::picked]
-    set old $::models
     set ::models {}
     foreach {id name} $pairs {
         lappend ::models $id
         set ::name($id) $name
-        if {$id ni $old} { set ::offset($id) {0 0 0} }
     }
     if {$::picked ni $::models} {
         set ::picked [expr {$place >= 0 && $place < [llength $::models] ? [lindex $::models $place] : ""}]
@@ -301,18 +307,29 @@ proc in_folder {folder args} {
     }
 }
 
-# Starts an operation whose boxes say why it may fail.
+# Starts an operation: the boxes it causes are kept until end_report.
 proc begin_report {} {
     set ::reported {}
+    set ::reporting 1
 }
 
-# A failed operation: the status line says what failed and the first reason
-# the boxes gave.
-proc report_failure {what} {
-    set text $what
-    set reason [lindex $::reported 0]
-    if {$reason ne ""} { append text ": " $reason }
-    .status configure -text $text
+# Ends an operation. When it failed (failure is what failed, such as "Reload
+# failed"), the status line says so with the first reason kept, and one box
+# holds that line and every other text kept, a line each. When it did not,
+# the texts kept, if any, show in one box.
+proc end_report {{failure {}}} {
+    set ::reporting 0
+    set texts $::reported
+    set ::reported {}
+    if {$failure ne ""} {
+        set line $failure
+        if {[llength $texts]} { append line ": " [lindex $texts 0] }
+        set texts [lreplace $texts 0 0 $line]
+    }
+    if {![llength $texts]} return
+    tk_messageBox -type ok -title Information -icon info -message [join $texts "\n"]
+    # The box put its whole text there: the status line keeps the first line.
+    .status configure -text [lindex $texts 0]
 }
 
 proc show_move_mode {} {
@@ -380,9 +397,13 @@ proc scene_point_at {x y} {
     return $point
 }
 
-# Picks the model under the pixel: the one whose box centre lies closest to
-# the scene point there. Where no model is drawn nothing is picked, and a
-# drag that follows moves nothing.
+# Picks the model drawn at the pixel: of the models whose surfaces lie under
+# it, the nearest. Each model in turn is pushed back from the viewer a
+# little and the scene point under the pixel read again: it goes deeper only
+# when the model pushed is the one drawn there (pushed back, no model can
+# come in front of another). Models whose box centre lies nearer the point
+# are tried first. Where no model is drawn nothing is picked, and a drag that
+# follows moves nothing.
 proc pick_at {x y} {
     set point [scene_point_at $x $y]
     if {$point eq "" || [llength $::models] == 0} {
@@ -390,21 +411,62 @@ proc pick_at {x y} {
         .status configure -text "No model under the pointer"
         return
     }
-    lassign $point px py pz
-    set best {}
-    set best_distance 0
+    set order {}
     foreach id $::models {
         druvex select clear
         druvex select model $id
-        lassign [druvex select centre] cx cy cz
-        set d [expr {($cx - $px) ** 2 + ($cy - $py) ** 2 + ($cz - $pz) ** 2}]
-        if {$best eq "" || $d < $best_distance} {
+        set d 0.0
+        foreach c [druvex select centre] p $point { set d [expr {$d + ($c - $p) ** 2}] }
+        lappend order [list $id $d]
+    }
+    # Towards the viewer: the third row of the view rotation. The push is
+    # well beyond the rounding of the whole numbers `get vertex at` answers.
+    set toward [lrange [druvex get matrix view] 8 10]
+    set push [expr {max(8.0, 10.0 * [pixel_size])}]
+    set best {}
+    foreach pair [lsort -real -index 1 $order] {
+        set id [lindex $pair 0]
+        set at [model_translation $id]
+        set pushed {}
+        foreach t $at w $toward { lappend pushed [expr {$t - $push * $w}] }
+        place_model $pushed
+        set moved [druvex get vertex at $x $y]
+        place_model $at
+        set deeper 0.0
+        foreach a $point b $moved w $toward { set deeper [expr {$deeper + ($a - $b) * $w}] }
+        if {$deeper > $push / 2.0} {
             set best $id
-            set best_distance $d
+            break
         }
+    }
+    if {$best eq ""} {
+        pick_model {}
+        .status configure -text "No model under the pointer"
+        return
     }
     pick_model $best
     .status configure -text "Picked $::name($best) ($best)"
+}
+
+# The translation of model id as it is drawn now: its box centre less the
+# centre it has at no translation (the viewer places no model turned or
+# scaled). Leaves model id the only one selected.
+proc model_translation {id} {
+    druvex select clear
+    druvex select model $id
+    set now [druvex select centre]
+    druvex select translate 0 0 0
+    set origin [druvex select centre]
+    set at {}
+    foreach n $now o $origin { lappend at [expr {$n - $o}] }
+    place_model $at
+    return $at
+}
+
+# Gives the selected models the translation at, a list x y z.
+proc place_model {at} {
+    lassign $at x y z
+    druvex select translate [format %.4f $x] [format %.4f $y] [format %.4f $z]
 }
 
 # Scene units per pixel in the plane of the focus. A pan of a known number of
@@ -427,20 +489,18 @@ proc pixel_size {} {
 }
 
 # Moves the picked model by a drag of dx, dy pixels in the plane of the
-# screen, so that its picture follows the pointer (times the drag step). The
-# screen's right and up in the scene are the first two rows of the view
-# rotation; a drag down is a move against up.
+# screen, from where it is drawn now, so that its picture follows the pointer
+# (times the drag step). The screen's right and up in the scene are the first
+# two rows of the view rotation; a drag down is a move against up.
 proc move_selection {dx dy} {
     if {$::picked eq ""} return
     set m [druvex get matrix view]
     set step [expr {$::move_step * [pixel_size]}]
-    set offset {}
-    foreach o $::offset($::picked) right [lrange $m 0 2] up [lrange $m 4 6] {
-        lappend offset [expr {$o + ($dx * $right - $dy * $up) * $step}]
+    set to {}
+    foreach t [model_translation $::picked] right [lrange $m 0 2] up [lrange $m 4 6] {
+        lappend to [expr {$t + ($dx * $right - $dy * $up) * $step}]
     }
-    set ::offset($::picked) $offset
-    lassign $offset ox oy oz
-    druvex select translate [format %.4f $ox] [format %.4f $oy] [format %.4f $oz]
+    place_model $to
 }
 
 proc toggle {option} {
@@ -497,7 +557,8 @@ proc open_file {how path} {
     set path [file normalize $path]
     set home [expr {$how eq "open" ? [file dirname $path] : $::home}]
     if {[catch {in_folder $home file $how [library_path $path $home]} id]} {
-        tk_messageBox -type ok -title Information -icon info -message "Could not $how [file tail $path]: $id"
+        lappend ::reported $id
+        end_report "Could not $how [file tail $path]"
         return 0
     }
     set ::home $home
@@ -507,7 +568,7 @@ proc open_file {how path} {
             set ::unreloaded {}
             set_models {}
         }
-        report_failure "Could not $how [file tail $path]"
+        end_report "Could not $how [file tail $path]"
         return 0
     }
     set name [model_name $path]
@@ -536,6 +597,7 @@ proc open_file {how path} {
         druvex set view zoom $::zoom
     }
     .status configure -text "Opened $name ($id)"
+    end_report
     return 1
 }
 
@@ -550,8 +612,8 @@ proc open_scene {path} {
     set names {}
     if {[catch {scene_model_names $path} names]} { set names {} }
     if {[catch {library_path $path $home; in_folder $home animate open [file tail $path]} opened]} {
-        tk_messageBox -type ok -title Information -icon info \
-            -message "Could not open scene [file tail $path]: $opened"
+        lappend ::reported $opened
+        end_report "Could not open scene [file tail $path]"
         return 0
     }
     set ::home $home
@@ -560,7 +622,7 @@ proc open_scene {path} {
     if {$opened ne "1"} {
         set ::scene_path {}
         set_models {}
-        report_failure "Could not open scene [file tail $path]"
+        end_report "Could not open scene [file tail $path]"
         return 0
     }
     set ::scene_path $path
@@ -569,6 +631,7 @@ proc open_scene {path} {
     set_models [find_models $names]
     home_view
     .status configure -text "Opened scene [file tail $path]: [plural [llength $::models] model]"
+    end_report
     return 1
 }
 
@@ -595,18 +658,19 @@ proc reload {} {
     if {$names eq ""} { set names $::unreloaded }
     if {[catch {in_folder $::home file reload} problem]} {
         lappend ::reported $problem
-        report_failure "Reload failed"
+        end_report "Reload failed"
         return 0
     }
     set found [find_models $names]
     set_models $found
     if {[llength $found] != 2 * [llength $names]} {
         set ::unreloaded $names
-        report_failure "Reload failed"
+        end_report "Reload failed"
         return 0
     }
     set ::unreloaded {}
     .status configure -text "Reloaded [plural [llength $names] model]"
+    end_report
     return 1
 }
 
@@ -639,6 +703,7 @@ proc play_tick {} {
 # it changed, so that a paint leaves what the status line said.
 set ::drawing_size {}
 proc on_status {args} {
+    if {[catch {winfo exists .status} alive] || !$alive} return
     set text [join $args " "]
     if {[regexp {^[0-9]+x[0-9]+$} $text]} {
         if {$text eq $::drawing_size} return

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need,
 # asking apt only when one of them is missing (one dpkg-query finds out).
+# An ordinary user installs through sudo; without sudo it names the missing
+# packages and how to install them as root, and exits with status 1.
 set -e
 packages="cmake g++ make pkg-config tcl8.6 tk8.6 tcl8.6-dev tk8.6-dev
 libgtest-dev libbenchmark-dev libode-dev libgl-dev libglu1-mesa-dev
@@ -20,9 +22,15 @@ for p in $packages; do
     esac
 done
 if [ -n "$missing" ]; then
-    echo "Installing:$missing"
     sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "deps.sh: missing packages:$missing; as root, run: apt-get install$missing" >&2
+            exit 1
+        fi
+        sudo_cmd=sudo
+    fi
+    echo "Installing:$missing"
     $sudo_cmd apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y $missing
 fi

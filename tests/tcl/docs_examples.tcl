@@ -2,8 +2,9 @@
 # docs/formats.md runs as written (docs_runner.tcl), each document in a fresh
 # process with its own GL window, from a folder that stands for the
 # repository root (it holds a copy of samples/, so the examples' paths read
-# the same and their saves stay out of the tree). Print build only: the
-# examples print.
+# the same and their saves stay out of the tree). What they write must go
+# into build/: the rest of that root is left as it was. Print build only:
+# the examples print.
 source [file join [file dirname [info script]] harness.tcl]
 
 set ::top [file normalize [file join [file dirname [info script]] .. ..]]
@@ -25,15 +26,6 @@ proc run_child {document root} {
     return [list $code $output]
 }
 
-# Runs the examples of a document; returns what the runner reported (empty
-# when every example held) and removes the root on success.
-proc run_examples {document name} {
-    set root [make_root $name]
-    lassign [run_child $document $root] code output
-    if {$code == 0} { file delete -force $root }
-    return $output
-}
-
 # The names and sizes of the files in a folder, in name order.
 proc folder_files {dir} {
     set out {}
@@ -41,24 +33,84 @@ proc folder_files {dir} {
     return $out
 }
 
-# The block's saves land in its scratch folder, build/example: the root holds
-# nothing new but that and the page the runner prints, and the samples are
-# as they were copied there.
-test docs-1.1 {the README's example block runs from the repository root as written and saves only into its scratch folder} -body {
+# Every file and folder under dir but those under its scratch folder
+# build/: relative paths with their sizes (folders with none), in name order.
+proc checkout_files {dir {under {}}} {
+    set out {}
+    foreach path [lsort [glob -nocomplain -directory [file join $dir {*}$under] *]] {
+        set name [file join {*}$under [file tail $path]]
+        if {$name eq "build"} continue
+        if {[file isdirectory $path]} {
+            lappend out $name/ {} {*}[checkout_files $dir [file split $name]]
+        } else {
+            lappend out $name [file size $path]
+        }
+    }
+    return $out
+}
+
+# Runs the examples of a document; returns what the runner reported (empty
+# when every example held), then a line naming what the examples added to
+# the root, changed or took away outside its scratch folder build/, and
+# removes the root when all was well.
+proc run_examples {document name} {
+    set root [make_root $name]
+    set before [checkout_files $root]
+    lassign [run_child $document $root] code output
+    set after [checkout_files $root]
+    if {$after ne $before} {
+        set left {}
+        foreach {file size} $after {
+            if {![dict exists $before $file] || [dict get $before $file] ne $size} { lappend left $file }
+        }
+        foreach {file size} $before {
+            if {![dict exists $after $file]} { lappend left $file }
+        }
+        if {$output ne ""} { append output \n }
+        append output "the checkout changed outside build/: $left"
+        set code 1
+    }
+    if {$code == 0} { file delete -force $root }
+    return $output
+}
+
+# The number of pixels darker than white on the first page of a PDF file,
+# read at 20 dots per inch.
+proc inked_pixels {pdf} {
+    set picture [file rootname $pdf]
+    exec pdftoppm -gray -r 20 -singlefile $pdf $picture
+    set in [open $picture.pgm rb]
+    set data [read $in]
+    close $in
+    file delete $picture.pgm
+    regexp {^P5\s+\d+\s+\d+\s+\d+\s} $data header
+    binary scan [string range $data [string length $header] end] cu* grey
+    set count 0
+    foreach g $grey { if {$g < 250} { incr count } }
+    return $count
+}
+
+# The block's saves and its page land in its scratch folder, build/example:
+# the root holds nothing new but that, and the samples are as they were
+# copied there. The page shows the scene, not a blank sheet.
+test docs-1.1 {the README's example block runs from the repository root as written, prints the scene and saves only into its scratch folder} -body {
     set root [make_root readme]
     lassign [run_child [file join $::top README.md] $root] code output
+    set page [file join $root build example page.pdf]
     set out [list $output [lsort [glob -directory $root -tails *]] \
         [lsort [glob -nocomplain -directory [file join $root build example] -tails *]] \
-        [expr {[folder_files [file join $root samples]] eq [folder_files [file join $::top samples]]}]]
+        [expr {[folder_files [file join $root samples]] eq [folder_files [file join $::top samples]]}] \
+        [expr {[file exists $page] && [inked_pixels $page] > 20}]]
     if {$code == 0} { file delete -force $root }
     set out
-} -result {{} {build printed.pdf samples} {figure.mod shot.tga} 1}
+} -result {{} {build samples} {figure.mod page.pdf shot.tga} 1 1}
 
-test docs-1.2 {every example of the command reference runs with the results and messages it gives} -body {
+# Both references keep what they write in build/, as the README block does.
+test docs-1.2 {every example of the command reference runs with the results and messages it gives, writing only into build/} -body {
     run_examples [file join $::top docs commands.md] commands
 } -result {}
 
-test docs-1.3 {every example of the format reference runs: its files open without a message} -body {
+test docs-1.3 {every example of the format reference runs: its files open without a message, written only into build/} -body {
     run_examples [file join $::top docs formats.md] formats
 } -result {}
 
