@@ -34,7 +34,8 @@ static const int CURSOR_NAME_SIZE = 512;
 // Pixels a drawable may hold: each of its buffers (4 bytes a pixel) stays under
 // 2 GiB, past which the drivers fail to make them.
 static const long long MAX_DRAWABLE_PIXELS = (1LL << 29) - 1;
-// Side assumed for the largest drawable when GL does not tell.
+// Side assumed for the largest drawable when GL does not tell, and the largest a
+// window is made at before GL tells.
 static const int FALLBACK_DRAWABLE_SIDE = 4096;
 
 // One loaded cursor (key: its id).
@@ -173,6 +174,10 @@ WinHandle win_create(const char *name, WinHandle parent, WindowCallback init, Wi
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | KeyPressMask | KeyReleaseMask | ColormapChangeMask |
                             EnterWindowMask;
+    // GL's own limit is known only once its context is current on the window: until
+    // then the window stays within a size every driver can draw.
+    if (w > FALLBACK_DRAWABLE_SIDE) w = FALLBACK_DRAWABLE_SIDE;
+    if (h > FALLBACK_DRAWABLE_SIDE) h = FALLBACK_DRAWABLE_SIDE;
     window = XCreateWindow(dpy, parent, 0, 0, (unsigned)(w > 0 ? w : 1), (unsigned)(h > 0 ? h : 1), 0,
                            vi->depth, InputOutput, vi->visual,
                            CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask,
@@ -274,12 +279,16 @@ int win_setup_gl(WinHandle window)
     gl->serial = g_next_gl_serial++;
     record->gl = gl;
     query_drawable_limit(window, gl);
-    // A parent already larger than GL can draw gives a window cut to the limit.
-    int w = 0, h = 0;
-    if (win_get_geometry(window, nullptr, nullptr, &w, &h) && win_fit_size(window, &w, &h)) {
-        trap_begin(&trap);
-        XResizeWindow(dpy, window, (unsigned)(w > 0 ? w : 1), (unsigned)(h > 0 ? h : 1));
-        trap_end(&trap);
+    // Now the window may fill its parent, up to the limit.
+    int w = 0, h = 0, now_w = 0, now_h = 0;
+    if (win_get_geometry(record->parent, nullptr, nullptr, &w, &h) &&
+        win_get_geometry(window, nullptr, nullptr, &now_w, &now_h)) {
+        win_fit_size(window, &w, &h);
+        if (w > 0 && h > 0 && (w != now_w || h != now_h)) {
+            trap_begin(&trap);
+            XResizeWindow(dpy, window, (unsigned)w, (unsigned)h);
+            trap_end(&trap);
+        }
     }
     call_back(window, 0, nullptr);
     return 1;
