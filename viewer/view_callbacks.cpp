@@ -54,9 +54,12 @@ void view_on_gl_init(WinHandle window, int unused, void *event)
     view->extent_x = 2.0f * (float)w / 300.0f;
     view->extent_y = 2.0f * (float)h / 300.0f;
     view->depth = 600.0f;
-    view->window_w = w;
-    view->window_h = h;
-    view->laid_out = w > 1 && h > 1;
+    // A fixed drawing size set for an earlier window holds for this one too.
+    if (!view->fixed_size) {
+        view->window_w = w;
+        view->window_h = h;
+    }
+    view->laid_out = view->window_w > 1 && view->window_h > 1;
     view_set_focus(view, 0.0f, 0.0f, 0.0f);
     viewer_set_points_color_index(viewer, 0);
     view_apply_projection(view);
