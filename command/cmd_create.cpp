@@ -37,9 +37,10 @@ int cmd_create(char **words)
     return keyword_scan(&k_create, words);
 }
 
+// One window at a time: a window whose frame was destroyed no longer counts.
 int cmd_create_window(const char *name, const char *parent_path)
 {
-    if (g_app.view.gl_window != 0) {
+    if (g_app.view.gl_window != 0 && win_alive(g_app.view.gl_window)) {
         tcl_error_box("druvex: can only support 1 window at the moment.");
         return 0;
     }

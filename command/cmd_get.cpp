@@ -228,12 +228,18 @@ const int *cmd_pixel_to_point(int x, int y)
 {
     static int point[3];
     point[0] = point[1] = point[2] = 0;
+    float world[3] = {0.0f, 0.0f, 0.0f};
+    if (g_app.view.gl_window != 0 && !win_alive(g_app.view.gl_window)) {
+        // The window is gone: nothing is drawn anywhere, so every pixel is the far end.
+        view_far_point(&g_app.view, static_cast<float>(x), static_cast<float>(y), world);
+        for (int i = 0; i < 3; i++) point[i] = geom_trunc_int(world[i] + g_app.view.camera_focus[i]);
+        return point;
+    }
     if (!window_current()) return point;
     win_hold_swaps(1);
     view_draw_frame(&g_app.view, &g_app.viewer);
     win_hold_swaps(0);
     if (!window_current()) return point;
-    float world[3] = {0.0f, 0.0f, 0.0f};
     viewer_unproject(static_cast<float>(x), static_cast<float>(y), world);
     for (int i = 0; i < 3; i++) point[i] = geom_trunc_int(world[i] + g_app.view.camera_focus[i]);
     return point;

@@ -1,6 +1,7 @@
 #include "viewer/capture.h"
 
 #include "foundation/file_table.h"
+#include "foundation/last_error.h"
 #include "viewer/frame.h"
 #include "viewer/view_state.h"
 #include "viewer/window.h"
@@ -18,21 +19,37 @@ static const int TGA_ID_SIZE = 255;
 static const char *const CAPTURE_ID_TEXT =
     "Druvex 3D model viewer: screen capture of the GL window, 128 x 128 pixels, 24 bits.";
 
+static int smallest(int a, int b, int c);
+
 int capture_read_frame(ViewState *view, Viewer *viewer, unsigned char *bgr)
 {
     memset(bgr, 0, CAPTURE_PIXEL_BYTES);
-    if (view == nullptr || view->gl_window == 0) return 0;
+    if (view == nullptr || view->gl_window == 0) {
+        err_set("no GL window");
+        return 0;
+    }
+    if (!win_alive(view->gl_window)) {
+        err_set("the GL window is gone");
+        return 0;
+    }
     // The front buffer cannot be read back reliably, so the frame is drawn again
     // into the back buffer and read there before any swap.
+    win_make_current(view->gl_window);
     win_hold_swaps(1);
     view_draw_frame(view, viewer);
     win_hold_swaps(0);
-    if (win_current_hwnd() == 0) return 0;
+    if (win_current_hwnd() != view->gl_window) {
+        err_set("the GL window cannot be drawn");
+        return 0;
+    }
 
+    // Only what was drawn is read: the viewport within the drawing size and the window.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    int w = viewport[2] < CAPTURE_SIZE ? viewport[2] : CAPTURE_SIZE;
-    int h = viewport[3] < CAPTURE_SIZE ? viewport[3] : CAPTURE_SIZE;
+    int window_w = 0, window_h = 0;
+    win_get_geometry(view->gl_window, nullptr, nullptr, &window_w, &window_h);
+    int w = smallest(viewport[2], smallest(view->window_w, window_w, CAPTURE_SIZE) - viewport[0], CAPTURE_SIZE);
+    int h = smallest(viewport[3], smallest(view->window_h, window_h, CAPTURE_SIZE) - viewport[1], CAPTURE_SIZE);
     if (w > 0 && h > 0) {
         std::vector<unsigned char> rgb((size_t)w * (size_t)h * 3);
         glReadBuffer(GL_BACK);
@@ -69,6 +86,12 @@ int capture_screen_tga(ViewState *view, Viewer *viewer, const char *path, int wi
     memset(id, 0, sizeof id);
     snprintf(id, sizeof id, "%s", CAPTURE_ID_TEXT);
     memcpy(header + TGA_HEADER_SIZE, id, TGA_ID_SIZE);
-    capture_read_frame(view, viewer, header + TGA_HEADER_SIZE + TGA_ID_SIZE);
+    if (!capture_read_frame(view, viewer, header + TGA_HEADER_SIZE + TGA_ID_SIZE)) return 0;
     return file_write_all(path, file.data(), file.size());
+}
+
+static int smallest(int a, int b, int c)
+{
+    int m = a < b ? a : b;
+    return m < c ? m : c;
 }

@@ -115,8 +115,12 @@ void viewer_unproject(float x, float y, float *out)
     glGetIntegerv(GL_VIEWPORT, viewport);
     // Window rows count from the top, GL rows from the bottom: row y is GL row height - 1 - y.
     int wy = geom_trunc_int((double)viewport[1] + (double)viewport[3] - 1.0 - geom_trunc_int(y));
-    GLfloat depth = 0.0f;
-    glReadPixels(geom_trunc_int(x), wy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    // Only the viewport is read; a pixel outside it has nothing drawn: the far end.
+    GLfloat depth = 1.0f;
+    int px = geom_trunc_int(x);
+    if (px >= viewport[0] && px - viewport[0] < viewport[2] && wy >= viewport[1] && wy - viewport[1] < viewport[3]) {
+        glReadPixels(px, wy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    }
     GLdouble wx = 0, wyw = 0, wz = 0;
     gluUnProject(x, wy, depth, modelview, projection, viewport, &wx, &wyw, &wz);
     out[0] = (float)wx;

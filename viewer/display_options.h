@@ -77,7 +77,8 @@ void viewer_apply_smooth(Viewer *viewer, int on);
 float draw_mean_edge_length(const float *p0, const float *p1, const float *p2);
 // Stores the points colour index when it is -1 (cycle) .. 5; other values are ignored.
 void viewer_set_points_color_index(Viewer *viewer, int index);
-// The world point under window pixel (x, y) at the depth drawn there, into out[3].
+// The world point under window pixel (x, y) at the depth drawn there, into out[3];
+// a pixel outside the viewport gives the point at the far end of the view.
 // Needs the GL window's context current.
 void viewer_unproject(float x, float y, float *out);
 // Places the 3D cursor.

@@ -7,9 +7,12 @@
 #include "viewer/viewer.h"
 #include "viewer/window.h"
 
+#include "foundation/geometry.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstdio>
 
 // Field of view of the perspective projection, degrees.
@@ -93,6 +96,50 @@ void view_apply_projection(ViewState *view)
         glTranslatef(-view->pan_x, -view->pan_y, 0.0f);
     }
     glMatrixMode(GL_MODELVIEW);
+}
+
+void view_far_point(const ViewState *view, float x, float y, float *out)
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    if (view == nullptr || view->window_w <= 0 || view->window_h <= 0) return;
+    // projection x modelview, as view_apply_projection and view_apply_rotation load them
+    Matrix4 projection, modelview, both, inverse;
+    mat4_identity(&projection);
+    if (view->perspective) {
+        float d = view->depth * 0.5f * view->zoom;
+        double aspect = (double)view->window_w / (double)view->window_h;
+        double far_plane = 2.0 * (d > view->depth ? d : view->depth);
+        double f = 1.0 / std::tan(PERSPECTIVE_FOV * 0.5 * M_PI / 180.0);
+        projection.m[0] = (float)(f / aspect);
+        projection.m[5] = (float)f;
+        projection.m[10] = (float)((far_plane + PERSPECTIVE_NEAR) / (PERSPECTIVE_NEAR - far_plane));
+        projection.m[11] = (float)(2.0 * far_plane * PERSPECTIVE_NEAR / (PERSPECTIVE_NEAR - far_plane));
+        projection.m[14] = -1.0f;
+        projection.m[15] = 0.0f;
+        mat4_translate(&projection, -view->pan_x, -view->pan_y, -d);
+    } else {
+        float sx = view->extent_x * 0.25f * view->zoom;
+        float sy = view->extent_y * 0.25f * view->zoom;
+        float sz = view->depth;
+        mat4_scale(&projection, sx != 0.0f ? 1.0f / sx : 1.0f, sy != 0.0f ? 1.0f / sy : 1.0f,
+                   sz != 0.0f ? -1.0f / sz : -1.0f);
+        mat4_translate(&projection, -view->pan_x, -view->pan_y, 0.0f);
+    }
+    mat4_identity(&modelview);
+    mat4_rotate_euler(&modelview, 0.0f, view->yaw, 0.0f);
+    mat4_rotate_euler(&modelview, view->pitch, 0.0f, 0.0f);
+    mat4_multiply(&modelview, &projection, &both);
+    mat4_invert(&both, &inverse);
+    // window to normalised device coordinates, depth 1 (the far end)
+    double row = (double)view->window_h - 1.0 - (double)geom_trunc_int(y);
+    double ndc[4] = {2.0 * x / view->window_w - 1.0, 2.0 * row / view->window_h - 1.0, 1.0, 1.0};
+    double p[4];
+    for (int i = 0; i < 4; i++) {
+        p[i] = 0.0;
+        for (int j = 0; j < 4; j++) p[i] += (double)inverse.m[i * 4 + j] * ndc[j];
+    }
+    if (p[3] == 0.0) return;
+    for (int i = 0; i < 3; i++) out[i] = (float)(p[i] / p[3]);
 }
 
 void view_apply_rotation(ViewState *view)

@@ -16,6 +16,11 @@ void view_draw_frame(ViewState *view, Viewer *viewer);
 void view_draw_scene(ViewState *view, Viewer *viewer);
 // Loads the perspective or parallel projection of the camera.
 void view_apply_projection(ViewState *view);
+// The point at the far end of the view under window pixel (x, y) (y from the top of the
+// drawing size), before the focus translation, reckoned from the camera values alone, as
+// the frame would unproject it where nothing is drawn; the view turned by yaw and pitch.
+// The origin in out[3] while there is no drawing size.
+void view_far_point(const ViewState *view, float x, float y, float *out);
 // Unless the view turns freely: modelview = rotation by yaw about y, then pitch about x.
 void view_apply_rotation(ViewState *view);
 // Stores both angles and makes the modelview exactly this rotation, also while turning freely.

@@ -27,6 +27,7 @@ static int g_mouse_last_x;
 static int g_mouse_last_y;
 
 static void send_mouse(int button, int x, int y, int dx, int dy);
+static int status_side(int side);
 
 void view_callbacks_init(ViewState *view, Viewer *viewer, ViewMouseHook mouse_hook)
 {
@@ -53,9 +54,12 @@ void view_on_gl_init(WinHandle window, int unused, void *event)
     view->extent_x = 2.0f * (float)w / 300.0f;
     view->extent_y = 2.0f * (float)h / 300.0f;
     view->depth = 600.0f;
-    view->window_w = w;
-    view->window_h = h;
-    view->laid_out = w > 1 && h > 1;
+    // A fixed drawing size set for an earlier window holds for this one too.
+    if (!view->fixed_size) {
+        view->window_w = w;
+        view->window_h = h;
+    }
+    view->laid_out = view->window_w > 1 && view->window_h > 1;
     view_set_focus(view, 0.0f, 0.0f, 0.0f);
     viewer_set_points_color_index(viewer, 0);
     view_apply_projection(view);
@@ -85,6 +89,8 @@ void view_on_resize(WinHandle window, int unused, void *event)
     int w = 0, h = 0;
     if (!win_get_geometry(win_get_parent(window), nullptr, nullptr, &w, &h)) return;
     if (w + h == 0) return;
+    // A parent larger than GL can draw is drawn at the limit, from its top left.
+    win_fit_size(window, &w, &h);
     if (w != view->window_w || h != view->window_h) {
         win_set_rect(window, 0, 0, w, h);
         if (!view->fixed_size) {
@@ -97,7 +103,7 @@ void view_on_resize(WinHandle window, int unused, void *event)
     view_draw_frame(view, viewer);
     if (!view->fixed_size) {
         char text[32];
-        snprintf(text, sizeof text, "%dx%d", ((w - 2) & ~3) & 0xffff, ((h - 2) & ~3) & 0xffff);
+        snprintf(text, sizeof text, "%dx%d", status_side(w), status_side(h));
         if (viewer->status_hook != nullptr) viewer->status_hook(text);
     }
 }
@@ -122,4 +128,11 @@ void view_on_mouse(WinHandle window, int unused, void *event)
 static void send_mouse(int button, int x, int y, int dx, int dy)
 {
     if (g_binding.mouse_hook != nullptr) g_binding.mouse_hook(button, x, y, dx, dy);
+}
+
+// A side of the drawing as the status line gives it: less the 2-pixel border,
+// down to a multiple of 4; 0 for a side of 2 pixels or less.
+static int status_side(int side)
+{
+    return side > 2 ? (side - 2) & ~3 : 0;
 }

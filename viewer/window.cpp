@@ -31,6 +31,12 @@
 
 // Longest cursor file name accepted, terminator included.
 static const int CURSOR_NAME_SIZE = 512;
+// Pixels a drawable may hold: each of its buffers (4 bytes a pixel) stays under
+// 2 GiB, past which the drivers fail to make them.
+static const long long MAX_DRAWABLE_PIXELS = (1LL << 29) - 1;
+// Side assumed for the largest drawable when GL does not tell, and the largest a
+// window is made at before GL tells.
+static const int FALLBACK_DRAWABLE_SIDE = 4096;
 
 // One loaded cursor (key: its id).
 struct CursorEntry {
@@ -98,6 +104,7 @@ static int screen_depth_matches(int depth);
 static int find_screen_size(XRRScreenConfiguration *config, int width, int height);
 static void on_exit(ClientData data);
 static WindowRecord *find_by_name(const char *name);
+static void query_drawable_limit(WinHandle window, GlContext *gl);
 
 int win_init(void *display)
 {
@@ -167,6 +174,10 @@ WinHandle win_create(const char *name, WinHandle parent, WindowCallback init, Wi
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | KeyPressMask | KeyReleaseMask | ColormapChangeMask |
                             EnterWindowMask;
+    // GL's own limit is known only once its context is current on the window: until
+    // then the window stays within a size every driver can draw.
+    if (w > FALLBACK_DRAWABLE_SIDE) w = FALLBACK_DRAWABLE_SIDE;
+    if (h > FALLBACK_DRAWABLE_SIDE) h = FALLBACK_DRAWABLE_SIDE;
     window = XCreateWindow(dpy, parent, 0, 0, (unsigned)(w > 0 ? w : 1), (unsigned)(h > 0 ? h : 1), 0,
                            vi->depth, InputOutput, vi->visual,
                            CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask,
@@ -267,6 +278,18 @@ int win_setup_gl(WinHandle window)
     gl->context = context;
     gl->serial = g_next_gl_serial++;
     record->gl = gl;
+    query_drawable_limit(window, gl);
+    // Now the window may fill its parent, up to the limit.
+    int w = 0, h = 0, now_w = 0, now_h = 0;
+    if (win_get_geometry(record->parent, nullptr, nullptr, &w, &h) &&
+        win_get_geometry(window, nullptr, nullptr, &now_w, &now_h)) {
+        win_fit_size(window, &w, &h);
+        if (w > 0 && h > 0 && (w != now_w || h != now_h)) {
+            trap_begin(&trap);
+            XResizeWindow(dpy, window, (unsigned)w, (unsigned)h);
+            trap_end(&trap);
+        }
+    }
     call_back(window, 0, nullptr);
     return 1;
 }
@@ -457,11 +480,40 @@ void win_set_rect(WinHandle window, int x, int y, int w, int h)
 {
     WindowRecord *record = win_find_by_hwnd(window);
     if (record == nullptr || !record->alive) return;
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    win_fit_size(window, &w, &h);
     ErrorTrap trap;
     trap_begin(&trap);
     XMoveResizeWindow(g_window_state.display, window, x, y, (unsigned)(w > 0 ? w : 1),
                       (unsigned)(h > 0 ? h : 1));
     trap_end(&trap);
+}
+
+int win_fit_size(WinHandle window, int *w, int *h)
+{
+    WindowRecord *record = win_find_by_hwnd(window);
+    if (record == nullptr || record->gl == nullptr || w == nullptr || h == nullptr) return 0;
+    int cut = 0;
+    if (*w > record->gl->max_width) {
+        *w = record->gl->max_width;
+        cut = 1;
+    }
+    if (*h > record->gl->max_height) {
+        *h = record->gl->max_height;
+        cut = 1;
+    }
+    if (*w > 0 && (long long)*w * (long long)*h > MAX_DRAWABLE_PIXELS) {
+        *h = (int)(MAX_DRAWABLE_PIXELS / *w);
+        cut = 1;
+    }
+    return cut;
+}
+
+int win_alive(WinHandle window)
+{
+    WindowRecord *record = win_find_by_hwnd(window);
+    return record != nullptr && record->alive ? 1 : 0;
 }
 
 int win_load_cursor(const char *name_or_file)
@@ -801,12 +853,34 @@ static void on_client_message(WindowRecord *record, XEvent *event)
     g_window_state.user_value = event->xclient.data.l[2];
 }
 
-// The X window is gone or going: release its GL binding, make no more requests on it.
+// The X window is gone or going: release its GL binding and its colormap and
+// drop its record, so no more requests reach it and its name is free again.
+// Callers hold no record across this.
 static void on_destroyed(WinHandle window)
 {
     win_release_gl(window);
     WindowRecord *record = win_find_by_hwnd(window);
-    if (record != nullptr) record->alive = 0;
+    if (record == nullptr) return;
+    record->alive = 0;
+    Display *dpy = g_window_state.display;
+    Tk_Window tk_parent = Tk_IdToWindow(dpy, record->parent);
+    if (tk_parent != nullptr) {
+        Tk_DeleteEventHandler(tk_parent, StructureNotifyMask, on_parent_event, (ClientData)(uintptr_t)window);
+    }
+    if (record->colormap != 0) {
+        ErrorTrap trap;
+        trap_begin(&trap);
+        XFreeColormap(dpy, record->colormap);
+        trap_end(&trap);
+    }
+    KeyedTable *table = &g_window_state.windows;
+    KeyedTableName *names = table_names(table);
+    for (int32_t i = 0; i < table->capacity && names != nullptr; i++) {
+        if (table_nth(table, i, 0) != record) continue;
+        KeyedTableName name = names[i];  // a copy: the removal clears the slot's own
+        table_remove(table, name.text);
+        break;
+    }
 }
 
 // Calls callback which (0 init, 1 paint, 2 size, 3 input) of the window, when set.
@@ -1041,6 +1115,16 @@ static void on_exit(ClientData data)
         WindowRecord *record = static_cast<WindowRecord *>(table_nth(table, i, 0));
         if (record != nullptr && record->gl != nullptr) win_release_gl(record->window);
     }
+}
+
+// Reads the largest viewport of the window's new context (made current for it)
+// as the largest drawable it gives; a side GL does not tell is the fallback.
+static void query_drawable_limit(WinHandle window, GlContext *gl)
+{
+    GLint dims[2] = {0, 0};
+    if (win_make_current(window)) glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    gl->max_width = dims[0] > 0 ? dims[0] : FALLBACK_DRAWABLE_SIDE;
+    gl->max_height = dims[1] > 0 ? dims[1] : FALLBACK_DRAWABLE_SIDE;
 }
 
 // The registered record of a name, null when none.

@@ -44,6 +44,7 @@ struct GlContext {
     struct __GLXcontextRec *context;  // the direct GLX rendering context
     int painting;                     // 1 between begin and end paint
     unsigned serial;                  // number of this context, never reused (from 1)
+    int max_width, max_height;        // largest drawable GL gives this context, pixels
 };
 
 // One registered window (key: its name).
@@ -54,7 +55,7 @@ struct WindowRecord {
     unsigned long visual;   // X visual id chosen for GL
     int palette;            // 1 when colormap holds a palette (colormapped visual)
     int bk_color[3];        // background colour kept for the window, r, g, b 0..255
-    int alive;              // 1 until the X window is destroyed
+    int alive;              // 1 until the X window is destroyed (its record then goes)
     WindowCallback init;
     WindowCallback paint;
     WindowCallback size;
@@ -66,8 +67,9 @@ struct WindowRecord {
 // cursor registries and installs the event handler. 1 on success, 0 without a display.
 int win_init(void *display);
 // Creates (or, for a name already registered, returns) the GL window filling
-// the parent, sets up GL and calls init. popup: a full-screen top-level window
-// instead of a child. Returns the window, 0 on failure.
+// the parent, up to the largest drawable GL gives, sets up GL and calls init.
+// popup: a full-screen top-level window instead of a child. Returns the window,
+// 0 on failure. A destroyed window's name is free again.
 WinHandle win_create(const char *name, WinHandle parent, WindowCallback init, WindowCallback paint,
                      WindowCallback size, WindowCallback input, int popup);
 // Creates the direct GLX context of a registered window and calls its init
@@ -107,8 +109,14 @@ WinHandle win_get_parent(WinHandle window);
 // Position in the parent and size of a window; a null out-argument is skipped.
 // 1 on success, 0 when the window does not exist.
 int win_get_geometry(WinHandle window, int *x, int *y, int *w, int *h);
-// Moves and resizes a registered window.
+// Moves and resizes a registered window, its size cut as win_fit_size cuts it.
 void win_set_rect(WinHandle window, int x, int y, int w, int h);
+// Cuts w x h (each at least 0) to the largest drawable GL gives the window: each side
+// within GL's largest viewport, the whole within what the driver can allocate.
+// 1 when the size was cut; 0 when it fits or the window has no GL.
+int win_fit_size(WinHandle window, int *w, int *h);
+// 1 while the window is registered and its X window exists, else 0.
+int win_alive(WinHandle window);
 // Loads a built-in cursor by name or a cursor file; the new cursor id, 0 on failure.
 int win_load_cursor(const char *name_or_file);
 // Shows cursor id (0: the standard arrow) in the GL windows. 0 for an unknown id.

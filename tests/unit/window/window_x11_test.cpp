@@ -1,7 +1,7 @@
 // The window layer against a real X server (a private Xvfb each): palettes on
 // colormapped and true-colour screens, pointer visibility, the private message,
-// the drawing target, display modes through RandR, and attaching a foreign X
-// window to a Tk window.
+// the drawing target, display modes through RandR, attaching a foreign X
+// window to a Tk window, the size limit of the GL window and its end.
 // gtest before the X headers, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -286,6 +287,74 @@ TEST_F(GlWindow, DrawingTargetBackgroundAndCurrentWindow)
     EXPECT_EQ(win_current_hwnd(), 0u);
     win_set_bk_color(window, 1, 2, 3);
     EXPECT_EQ(record->bk_color[0], 10) << "only the current window keeps a colour";
+}
+
+TEST_F(GlWindow, SizesAreCutToWhatGlCanDraw)
+{
+    open_screen(TRUE_COLOR_SCREEN);
+    create_window();
+    if (HasFatalFailure()) return;
+    WindowRecord *record = win_find_by_hwnd(window);
+    ASSERT_NE(record, nullptr);
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    ASSERT_GT(dims[0], 0);
+    EXPECT_EQ(record->gl->max_width, dims[0]);
+    EXPECT_EQ(record->gl->max_height, dims[1]);
+
+    // Each side within the largest viewport, and under 2 GiB at 4 bytes a pixel; a limit
+    // of 30000 a side shows the second rule.
+    struct Case { int max, w, h, want_w, want_h, cut; };
+    const Case cases[] = {
+        {dims[0], 200, 150, 200, 150, 0},
+        {dims[0], dims[0], 1, dims[0], 1, 0},
+        {dims[0], dims[0] + 1, 10, dims[0], 10, 1},
+        {dims[0], 32767, 32767, dims[0], dims[1], 1},
+        {30000, 30000, 30000, 30000, (int)(((1LL << 29) - 1) / 30000), 1},
+        {30000, 0, 30000, 0, 30000, 0},
+    };
+    for (const Case &c : cases) {
+        record->gl->max_width = record->gl->max_height = c.max;
+        int w = c.w, h = c.h;
+        EXPECT_EQ(win_fit_size(window, &w, &h), c.cut) << c.w << "x" << c.h;
+        EXPECT_EQ(w, c.want_w) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.want_h) << c.w << "x" << c.h;
+    }
+    record->gl->max_width = dims[0];
+    record->gl->max_height = dims[1];
+    int w = 5, h = 5;
+    EXPECT_EQ(win_fit_size(parent, &w, &h), 0) << "a window without GL is not cut";
+
+    win_set_rect(window, 0, 0, 32767, 20);
+    XSync(x->tk_display, False);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(x->own, window, &attributes);
+    EXPECT_EQ(attributes.width, dims[0]);
+    EXPECT_EQ(attributes.height, 20);
+}
+
+TEST_F(GlWindow, DestroyedParentEndsTheWindowAndFreesItsName)
+{
+    open_screen(TRUE_COLOR_SCREEN);
+    create_window();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(win_alive(window), 1);
+    WinHandle old = window;
+    x_eval(x, "destroy .f; update");
+    x_pump(x, 100, nullptr, nullptr);
+    EXPECT_EQ(win_alive(old), 0);
+    EXPECT_EQ(win_find_by_hwnd(old), nullptr);
+    EXPECT_EQ(win_current_hwnd(), 0u);
+    EXPECT_EQ(win_make_current(old), 0);
+
+    // The same name makes a new window in another frame.
+    ASSERT_EQ(x_eval(x, "frame .f -width 120 -height 90; pack .f; update; winfo id .f").rfind("0x", 0), 0u);
+    parent = tcl_tk_hwnd(".f");
+    window = win_create(name.c_str(), parent, on_init, on_paint, on_size, on_input, 0);
+    ASSERT_NE(window, 0u) << err_last();
+    EXPECT_NE(window, old);
+    EXPECT_EQ(win_alive(window), 1);
+    EXPECT_EQ(win_get_parent(window), parent);
 }
 
 TEST_F(GlWindow, DisplayModeSwitchesOnlyToModesTheServerOffersAndIsRestored)
