@@ -1,3 +1,4 @@
+// Typed parsing of command words and the handlers' result texts.
 #include "command/arguments.h"
 
 #include "formats/text_reader.h"

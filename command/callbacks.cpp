@@ -1,3 +1,4 @@
+// The callback subcommand, its registry of Tcl procedures and the senders that call them.
 #include "command/callbacks.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The add subcommand: strips, texture coordinates, vertices, layers and child models.
 #include "command/cmd_add.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The animate subcommand: opens a scene list, steps and plays its animation.
 #include "command/cmd_animate.h"
 
 #include "command/app_state.h"

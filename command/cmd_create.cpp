@@ -1,3 +1,4 @@
+// The create subcommand: the GL window inside a Tk window, mouse cursors and new models.
 #include "command/cmd_create.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The delete subcommand: removes a named layer from the current model.
 #include "command/cmd_delete.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The display subcommand: sets or reports one of the viewer's display options.
 #include "command/cmd_display.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The file and reload subcommands: open, new, add, reload, save, rename and screen captures.
 #include "command/cmd_file.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The find subcommand: a loaded model by name, and the images a model uses.
 #include "command/cmd_find.h"
 
 #include "command/app_state.h"

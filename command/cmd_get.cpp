@@ -1,3 +1,4 @@
+// The get subcommand: the viewer's, camera's and models' state read back as text.
 #include "command/cmd_get.h"
 
 #include "command/app_state.h"

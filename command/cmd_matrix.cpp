@@ -1,3 +1,4 @@
+// The matrix subcommand: the script's scratch matrix.
 #include "command/cmd_matrix.h"
 
 #include "command/arguments.h"

@@ -1,3 +1,4 @@
+// The perform subcommand: whole-model edits of the current model.
 #include "command/cmd_perform.h"
 
 #include "command/app_state.h"

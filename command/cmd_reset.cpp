@@ -1,3 +1,4 @@
+// The reset subcommand: empties the viewer and puts the camera home.
 #include "command/cmd_reset.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The select subcommand: the selection of models, layers and vertices, and what moves them.
 #include "command/cmd_select.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The set subcommand: camera, window, view, matrix, vertex and layer settings.
 #include "command/cmd_set.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The `druvex` command procedure and its subcommand dispatcher.
 #include "command/command_proc.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The one keyword scanner through which every subcommand handler reads its words.
 #include "command/keywords.h"
 
 #include "command/callbacks.h"

@@ -1,3 +1,4 @@
+// The glue to Tcl and Tk: the interpreter, word lists, evaluation, message boxes and results.
 #include "command/tcl_glue.h"
 
 #include "foundation/str.h"

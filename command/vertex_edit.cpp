@@ -1,3 +1,4 @@
+// The vertex branches of set vertex and add vertex: one vertex of the current layer.
 #include "command/vertex_edit.h"
 
 #include "command/app_state.h"

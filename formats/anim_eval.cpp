@@ -1,3 +1,4 @@
+// Evaluation of an animation track at a time, composed with its sub-tracks.
 #include "formats/anim_eval.h"
 
 #include "formats/anim_file.h"

@@ -1,3 +1,4 @@
+// Animation files: timed keys for the channels of one model, with nested sub-animations.
 #include "formats/anim_file.h"
 
 #include "formats/text_reader.h"

@@ -1,3 +1,4 @@
+// Scene lists: the models of an animated scene with their animations and parents.
 #include "formats/anim_scene.h"
 
 #include "formats/anim_file.h"

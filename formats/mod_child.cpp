@@ -1,3 +1,4 @@
+// Child lines of .mod files, and where a child's file is and whether it may join a model.
 #include "formats/mod_child.h"
 
 #include "formats/text_reader.h"

@@ -1,3 +1,4 @@
+// Loader of .mod files into complete models, child models included.
 #include "formats/mod_loader.h"
 
 #include "formats/mod_child.h"

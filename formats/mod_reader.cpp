@@ -1,3 +1,4 @@
+// Reader of .mod model files and .mod text held in memory.
 #include "formats/mod_reader.h"
 
 #include "formats/mod_child.h"

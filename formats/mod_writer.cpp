@@ -1,3 +1,4 @@
+// Writer of .mod files in the form the reader reads back.
 #include "formats/mod_writer.h"
 
 #include "foundation/file_table.h"

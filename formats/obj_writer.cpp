@@ -1,3 +1,4 @@
+// Writer of Wavefront OBJ text files.
 #include "formats/obj_writer.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Presence check of the PS2 image files beside the cached textures.
 #include "formats/ps2_check.h"
 
 #include <cstdint>

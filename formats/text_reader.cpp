@@ -1,3 +1,4 @@
+// The line reader and tokenizer shared by every text format.
 #include "formats/text_reader.h"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// Packing of little-endian integers, fixed-point numbers, floats and text fields at a byte pointer.
 #include "foundation/byte_buffer.h"
 
 #include "foundation/geometry.h"

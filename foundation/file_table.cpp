@@ -1,3 +1,4 @@
+// The table of at most five open files and the whole-file helpers.
 #include "foundation/file_table.h"
 
 #include "foundation/last_error.h"

@@ -1,3 +1,4 @@
+// Geometry helpers: whole-degree sine and cosine, face normals, box mapping and axis words.
 #include "foundation/geometry.h"
 
 #include <cfloat>

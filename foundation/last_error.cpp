@@ -1,3 +1,4 @@
+// The process-wide last-error text and its formatting while a text is read.
 #include "foundation/last_error.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// 4x4 row-major transformation matrices.
 #include "foundation/matrix4.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Path functions and the resolver through which every file the system opens is found.
 #include "foundation/path.h"
 
 #include "foundation/str.h"

@@ -1,3 +1,4 @@
+// Rotation quaternions: matrices, interpolation, axis-angle and Euler conversions.
 #include "foundation/quaternion.h"
 
 #include "foundation/geometry.h"

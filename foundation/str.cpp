@@ -1,3 +1,4 @@
+// Byte-string copies and edits, the field splitter and decimal text of integers.
 #include "foundation/str.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Small functions on 3-float vectors and triangles.
 #include "foundation/vec3.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Operations on one layer of a model: point use, texture coordinates, box and renaming.
 #include "model/layer.h"
 
 #include <cmath>

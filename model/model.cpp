@@ -1,3 +1,4 @@
+// The in-memory model record: creating, renaming and freeing a model, and the id counters.
 #include "model/model.h"
 
 #include <cstddef>

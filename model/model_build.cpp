@@ -1,3 +1,4 @@
+// The building operations: the only way records enter a model.
 #include "model/model_build.h"
 
 #include <cmath>

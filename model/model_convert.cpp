@@ -1,3 +1,4 @@
+// Conversions that rewrite a whole model in place.
 #include "model/model_convert.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Edits that change a whole model in place: normals, flattening and texture coordinates.
 #include "model/model_edit.h"
 
 #include <algorithm>

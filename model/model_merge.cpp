@@ -1,3 +1,4 @@
+// Merging child models into their parent as plain layers and points.
 #include "model/model_merge.h"
 
 #include <cmath>

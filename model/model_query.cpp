@@ -1,3 +1,4 @@
+// The read side of the model store: lookups, counts, image names, the normal check and boxes.
 #include "model/model_query.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Curved-surface patch maths: PN triangles and bicubic quad patches.
 #include "model/patch.h"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// The evaluated patch of one curved face over its grid.
 #include "model/patch_grid.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Points of a model: creation with defaults, lookup through child models, accessors.
 #include "model/point.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Curved-face subdivision into flat triangles.
 #include "model/subdivision.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The rules for the values a model keeps, shared by the builders, the reader and the commands.
 #include "model/value_check.h"
 
 #include <cmath>

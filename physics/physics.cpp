@@ -1,3 +1,4 @@
+// The ODE glue of the simulation build: collide objects as rigid bodies in one world.
 #include "physics/physics.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The print subcommand: the scene drawn on white and printed on one page.
 #include "print/print.h"
 
 #include "command/app_state.h"

@@ -1,3 +1,4 @@
+// The print dialog: a modal Tk dialog written in Tcl.
 #include "print/print_dialog.h"
 
 #include "command/tcl_glue.h"

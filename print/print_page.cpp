@@ -1,3 +1,4 @@
+// The printed page: paper, fitting of the picture and the one-page PDF.
 #include "print/print_page.h"
 
 #include "foundation/last_error.h"

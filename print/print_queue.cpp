@@ -1,3 +1,4 @@
+// The printers through CUPS: destinations, their pages and the print job.
 #include "print/print_queue.h"
 
 #include "foundation/last_error.h"

@@ -1,3 +1,4 @@
+// Stand-ins of the print build for the simulation build's timer and wait loop.
 #include "print/sim_standin.h"
 
 #include "command/app_state.h"

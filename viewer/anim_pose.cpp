@@ -1,3 +1,4 @@
+// The viewer's animation clock and the posing of animated models.
 #include "viewer/anim_pose.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The camera of the GL window: extents, zoom, pan, angles and focus.
 #include "viewer/camera.h"
 
 #include "viewer/view_state.h"

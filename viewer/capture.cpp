@@ -1,3 +1,4 @@
+// Screen capture of the GL window into a TGA file.
 #include "viewer/capture.h"
 
 #include "foundation/file_table.h"

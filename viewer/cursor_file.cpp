@@ -1,3 +1,4 @@
+// Reader of Windows cursor files (.cur) into an X cursor image.
 #include "viewer/cursor_file.h"
 
 #include "foundation/file_table.h"

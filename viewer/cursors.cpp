@@ -1,3 +1,4 @@
+// The eight built-in mouse cursors.
 #include "viewer/cursors.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The viewer's display options, unprojection, 3D cursor and point pick.
 #include "viewer/display_options.h"
 
 #include "foundation/geometry.h"

@@ -1,3 +1,4 @@
+// One frame of the GL window: clear, projection, view, models and swap.
 #include "viewer/frame.h"
 
 #include "viewer/camera.h"

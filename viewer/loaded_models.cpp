@@ -1,3 +1,4 @@
+// The models open in the viewer and the status and message hooks that report on them.
 #include "viewer/loaded_models.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The viewer's two selection sets: the current selection and the copy set.
 #include "viewer/selection.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The four callbacks of the GL window: set-up, paint, resize and input.
 #include "viewer/view_callbacks.h"
 
 #include "viewer/camera.h"

@@ -1,3 +1,4 @@
+// The viewer record, the render caches of its models and children, and its selections and hooks.
 #include "viewer/viewer.h"
 
 #include <cassert>
