@@ -10,6 +10,7 @@
 #include "foundation/geometry.h"
 #include "foundation/matrix4.h"
 #include "foundation/vec3.h"
+#include "model/layer.h"
 #include "model/model.h"
 #include "model/model_build.h"
 #include "model/model_edit.h"
@@ -561,7 +562,10 @@ static int pancake_step(Viewer *viewer, int32_t key, Model *model, const void *d
     (void)viewer;
     (void)key;
     (void)data;
-    return model_pancake(model);
+    if (!model_pancake(model)) return 0;
+    // Images lie over the flattened layers as reading the model's save back lays them.
+    layer_map_images_again(model, 0, nullptr);
+    return 1;
 }
 
 static int add_data_step(Viewer *viewer, int32_t key, Model *model, const void *data)
