@@ -13,6 +13,7 @@
 #include "viewer/frame.h"
 #include "viewer/view_state.h"
 #include "viewer/viewer.h"
+#include "viewer/window.h"
 
 #include <GL/gl.h>
 
@@ -48,6 +49,12 @@ int print_cmd()
 int print_window(WinHandle window)
 {
     if (window == 0 || !has_picture(&g_app.view)) return 0;
+    // A window whose frame was destroyed cannot be read: say so before asking where to print.
+    if (!win_alive(window)) {
+        err_set("the GL window is gone");
+        cb_failure_hook(FAILED_TEXT);
+        return 0;
+    }
     PrintQueue queue;
     queue_list(&queue);
     std::vector<std::string> names;
