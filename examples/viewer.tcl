@@ -45,10 +45,12 @@ if {[info exists env(DRUVEX_SCREENSHOT)]} {
     }
 }
 
-# Every box also puts its text in the status line. While an operation runs
-# (see begin_report) its boxes are not shown but kept, and the operation shows
-# them in one box when it ends (see end_report). A window closed while a box
-# is up ends the viewer there: nothing is left to show what follows.
+# Every box also puts its text's first line in the status line (a taller
+# status line would shrink the 3D view, and the new size would take the
+# status line's place). While an operation runs (see begin_report) its boxes
+# are not shown but kept, and the operation shows them in one box when it
+# ends (see end_report). A window closed while a box is up ends the viewer
+# there: nothing is left to show what follows.
 rename tk_messageBox viewer_message_box
 set ::reported {}
 set ::reporting 0
@@ -56,7 +58,9 @@ proc tk_messageBox {args} {
     array set opt {-message {}}
     array set opt $args
     lappend ::reported $opt(-message)
-    if {![catch {winfo exists .status} alive] && $alive} { .status configure -text $opt(-message) }
+    if {![catch {winfo exists .status} alive] && $alive} {
+        .status configure -text [lindex [split $opt(-message) \n] 0]
+    }
     if {$::reporting} { return ok }
     catch {viewer_message_box {*}$args} answer options
     # Closing the main window destroys the application, the box with it.
@@ -328,7 +332,7 @@ proc end_report {{failure {}}} {
     }
     if {![llength $texts]} return
     tk_messageBox -type ok -title Information -icon info -message [join $texts "\n"]
-    # The box put its whole text there: the status line keeps the first line.
+    # Texts that came while the box was up leave the status line to the reason.
     .status configure -text [lindex $texts 0]
 }
 

@@ -2,7 +2,9 @@
 # Fails on any include that runs up: a source file of one floor including a
 # header of a higher floor. The floors are read, bottom-up, from the line
 # "Floors, bottom-up: ..." of the README's layout section, their one home.
-# Prints each include that runs up as FILE:LINE: TEXT.
+# Prints each include that runs up as FILE:LINE: TEXT; the path may be in
+# quotes or angle brackets (the top folder is on the include path) and may
+# start with "../" or "./" (the floor folders all sit at the top).
 # usage: include_floors.sh [SOURCE_DIR]
 top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$top" || exit 1
@@ -19,9 +21,11 @@ files=$(for floor in $floors; do
 awk -v floors="$floors" '
 BEGIN { count = split(floors, name, " "); for (i = 1; i <= count; i++) level[name[i]] = i }
 FNR == 1 { split(FILENAME, part, "/"); own = level[part[1]] }
-/^[ \t]*#[ \t]*include[ \t]*"[^"\/]+\// {
-    match($0, /"[^"\/]+\//)
+/^[ \t]*#[ \t]*include[ \t]*[<"](\.\.?\/)*[^<>"\/]+\// {
+    # A floor folder sits at the top, so "../viewer/x.h" from model/ is viewer/x.h.
+    match($0, /[<"](\.\.?\/)*[^<>"\/]+\//)
     folder = substr($0, RSTART + 1, RLENGTH - 2)
+    sub(/^(\.\.?\/)*/, "", folder)
     if ((folder in level) && level[folder] > own) {
         printf "%s:%d: %s\n", FILENAME, FNR, $0
         up++
