@@ -243,16 +243,10 @@ struct PointMap {
     std::unordered_set<int32_t> line_points; // ids of the points of the layer's polylines
 };
 
-// Layers whose point uses are remembered at once; the oldest gives way to a new one.
-constexpr int POINT_MAP_COUNT = 8;
-
-// The remembered layers, and the slot the next layer not among them takes.
-struct PointMaps {
-    PointMap maps[POINT_MAP_COUNT];
-    int next = 0;
-};
-
-static PointMaps g_point_maps;
+// The remembered layers: by model, then by layer name. Every layer a point edit touches keeps
+// its uses, so edits of a model of many textured layers never map one whole for a point it
+// lacks; a model's go when it is freed.
+static std::unordered_map<const Model *, std::unordered_map<std::string, PointMap>> g_point_maps;
 
 int layer_map_point_uvs(Model *model, const char *layer_name, int32_t point_id)
 {
@@ -272,7 +266,12 @@ int layer_map_point_uvs(Model *model, const char *layer_name, int32_t point_id)
 
 void layer_forget_point_map()
 {
-    g_point_maps = PointMaps();
+    g_point_maps.clear();
+}
+
+void layer_forget_model_point_maps(const Model *model)
+{
+    g_point_maps.erase(model);
 }
 
 // A moved point changes the coordinates of the whole layer only when it may change the
@@ -611,9 +610,11 @@ static int replace_image(Model *model, Layer *layer, int32_t slot, const char *f
 // The remembered uses of this layer of the model, current or not; null when none.
 static PointMap *point_map_of(Model *model, const Layer *layer)
 {
-    for (PointMap &map : g_point_maps.maps)
-        if (map.model && map.model == model && map.layer == layer->name) return &map;
-    return nullptr;
+    auto of_model = g_point_maps.find(model);
+    if (of_model == g_point_maps.end()) return nullptr;
+    auto found = of_model->second.find(layer->name);
+    if (found == of_model->second.end() || found->second.model != model) return nullptr;
+    return &found->second;
 }
 
 // 1 when the map is of this layer and nothing its mapping depends on has changed: no face,
@@ -635,16 +636,10 @@ static bool point_map_current(const PointMap *map, Model *model, const Layer *la
            map->repeat[1] == layer->repeat[1];
 }
 
-// Records where each point of the layer is used, after a whole mapping, in the layer's own
-// slot or the next one.
+// Records where each point of the layer is used, after a whole mapping.
 static void point_map_build(Model *model, Layer *layer)
 {
-    PointMap *slot = point_map_of(model, layer);
-    if (!slot) {
-        slot = &g_point_maps.maps[g_point_maps.next];
-        g_point_maps.next = (g_point_maps.next + 1) % POINT_MAP_COUNT;
-    }
-    PointMap &map = *slot;
+    PointMap &map = g_point_maps[model][layer->name];
     map = PointMap();
     for (int32_t slot = 0; slot < layer->faces.capacity; slot++) {
         const Face *face = static_cast<const Face *>(table_nth(&layer->faces, slot, 0));
