@@ -274,6 +274,30 @@ void layer_forget_model_point_maps(const Model *model)
     g_point_maps.erase(model);
 }
 
+// A strip whose points all lie within the layer's box leaves the box, and so every other
+// corner's coordinates, as they are: only its own corners are mapped.
+int layer_map_added_strip(Model *model, const char *layer_name, uint32_t strip_id)
+{
+    Layer *layer = model_find_layer(model, layer_name);
+    if (!layer || !texture_of(layer) || !has_faces_or_strips(layer)) return 0;
+    Strip *strip = static_cast<Strip *>(table_find(&layer->strips, static_cast<int32_t>(strip_id)));
+    // The box is of the faces and strips there were before the strip came.
+    bool inside = strip && layer->faces.count + layer->strips.count > 1;
+    for (int32_t i = 0; inside && i < strip->vertices.capacity; i++) {
+        const StripVertex *sv = static_cast<const StripVertex *>(table_nth(&strip->vertices, i, 0));
+        const Point *point = sv ? point_find(model, sv->point_id) : nullptr;
+        if (sv && !point) inside = false;
+        for (int k = 0; point && k < 3; k++)
+            if (!(point->position[k] >= layer->box_min[k] && point->position[k] <= layer->box_max[k])) inside = false;
+    }
+    if (!inside) return layer_map_uvs(model, layer_name);
+    for (int32_t i = 0; i < strip->vertices.capacity; i++) {
+        StripVertex *sv = static_cast<StripVertex *>(table_nth(&strip->vertices, i, 0));
+        if (sv && !map_corner(model, layer, sv->point_id, &sv->u, &sv->v)) return 0;
+    }
+    return 1;
+}
+
 // A moved point changes the coordinates of the whole layer only when it may change the
 // layer's box; otherwise only its own corners are mapped, found through the remembered uses.
 int layer_map_images_again(Model *model, int32_t point_id, const float *before)

@@ -33,6 +33,10 @@ int layer_map_point_uvs(Model *model, const char *layer, int32_t point_id);
 void layer_forget_point_map();
 // Drops the remembered point uses of the model's layers (when the model is freed).
 void layer_forget_model_point_maps(const Model *model);
+// Maps the texture coordinates of the layer's strip of that id, just added: only its corners
+// when its points lie within the layer's box, else the whole layer as layer_map_uvs does.
+// 1 when mapped.
+int layer_map_added_strip(Model *model, const char *layer, uint32_t strip_id);
 // Maps again the texture coordinates of every layer of the model whose main image is loaded,
 // after an edit of its points or faces, so that they are what reading its saved file back
 // gives. Point id 0: every such layer whole. Point id above 0: that point alone moved from
