@@ -106,10 +106,11 @@ int cmd_add_triangle(char **words)
         if (!value_token_ok(layer)) return keyword_show(MOD_BAD_LAYER);
         add_grey_layer(model, layer);
     }
+    uint32_t strip_id = g_model_ids.strip;
     if (count < 3 || !model_add_strip(model, layer, count, ids, nullptr)) return 1;
     // A layer with an image lays it over the new strip too, as a reopen of the saved model does.
     int32_t axes[2] = {0, 0};
-    if (layer_get_image(model, layer, &axes[0], &axes[1])) layer_map_uvs(model, layer);
+    if (layer_get_image(model, layer, &axes[0], &axes[1])) layer_map_added_strip(model, layer, strip_id);
     return 1;
 }
 

@@ -243,16 +243,10 @@ struct PointMap {
     std::unordered_set<int32_t> line_points; // ids of the points of the layer's polylines
 };
 
-// Layers whose point uses are remembered at once; the oldest gives way to a new one.
-constexpr int POINT_MAP_COUNT = 8;
-
-// The remembered layers, and the slot the next layer not among them takes.
-struct PointMaps {
-    PointMap maps[POINT_MAP_COUNT];
-    int next = 0;
-};
-
-static PointMaps g_point_maps;
+// The remembered layers: by model, then by layer name. Every layer a point edit touches keeps
+// its uses, so edits of a model of many textured layers never map one whole for a point it
+// lacks; a model's go when it is freed.
+static std::unordered_map<const Model *, std::unordered_map<std::string, PointMap>> g_point_maps;
 
 int layer_map_point_uvs(Model *model, const char *layer_name, int32_t point_id)
 {
@@ -272,7 +266,36 @@ int layer_map_point_uvs(Model *model, const char *layer_name, int32_t point_id)
 
 void layer_forget_point_map()
 {
-    g_point_maps = PointMaps();
+    g_point_maps.clear();
+}
+
+void layer_forget_model_point_maps(const Model *model)
+{
+    g_point_maps.erase(model);
+}
+
+// A strip whose points all lie within the layer's box leaves the box, and so every other
+// corner's coordinates, as they are: only its own corners are mapped.
+int layer_map_added_strip(Model *model, const char *layer_name, uint32_t strip_id)
+{
+    Layer *layer = model_find_layer(model, layer_name);
+    if (!layer || !texture_of(layer) || !has_faces_or_strips(layer)) return 0;
+    Strip *strip = static_cast<Strip *>(table_find(&layer->strips, static_cast<int32_t>(strip_id)));
+    // The box is of the faces and strips there were before the strip came.
+    bool inside = strip && layer->faces.count + layer->strips.count > 1;
+    for (int32_t i = 0; inside && i < strip->vertices.capacity; i++) {
+        const StripVertex *sv = static_cast<const StripVertex *>(table_nth(&strip->vertices, i, 0));
+        const Point *point = sv ? point_find(model, sv->point_id) : nullptr;
+        if (sv && !point) inside = false;
+        for (int k = 0; point && k < 3; k++)
+            if (!(point->position[k] >= layer->box_min[k] && point->position[k] <= layer->box_max[k])) inside = false;
+    }
+    if (!inside) return layer_map_uvs(model, layer_name);
+    for (int32_t i = 0; i < strip->vertices.capacity; i++) {
+        StripVertex *sv = static_cast<StripVertex *>(table_nth(&strip->vertices, i, 0));
+        if (sv && !map_corner(model, layer, sv->point_id, &sv->u, &sv->v)) return 0;
+    }
+    return 1;
 }
 
 // A moved point changes the coordinates of the whole layer only when it may change the
@@ -611,9 +634,11 @@ static int replace_image(Model *model, Layer *layer, int32_t slot, const char *f
 // The remembered uses of this layer of the model, current or not; null when none.
 static PointMap *point_map_of(Model *model, const Layer *layer)
 {
-    for (PointMap &map : g_point_maps.maps)
-        if (map.model && map.model == model && map.layer == layer->name) return &map;
-    return nullptr;
+    auto of_model = g_point_maps.find(model);
+    if (of_model == g_point_maps.end()) return nullptr;
+    auto found = of_model->second.find(layer->name);
+    if (found == of_model->second.end() || found->second.model != model) return nullptr;
+    return &found->second;
 }
 
 // 1 when the map is of this layer and nothing its mapping depends on has changed: no face,
@@ -635,16 +660,10 @@ static bool point_map_current(const PointMap *map, Model *model, const Layer *la
            map->repeat[1] == layer->repeat[1];
 }
 
-// Records where each point of the layer is used, after a whole mapping, in the layer's own
-// slot or the next one.
+// Records where each point of the layer is used, after a whole mapping.
 static void point_map_build(Model *model, Layer *layer)
 {
-    PointMap *slot = point_map_of(model, layer);
-    if (!slot) {
-        slot = &g_point_maps.maps[g_point_maps.next];
-        g_point_maps.next = (g_point_maps.next + 1) % POINT_MAP_COUNT;
-    }
-    PointMap &map = *slot;
+    PointMap &map = g_point_maps[model][layer->name];
     map = PointMap();
     for (int32_t slot = 0; slot < layer->faces.capacity; slot++) {
         const Face *face = static_cast<const Face *>(table_nth(&layer->faces, slot, 0));

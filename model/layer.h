@@ -26,11 +26,17 @@ int layer_compute_bbox(Model *model, const char *layer);
 int layer_map_uvs(Model *model, const char *layer);
 // Maps again only the corners of one point (from its uvee or the box projection) while
 // the layer is as at its last whole mapping by this function; else maps the whole layer as
-// layer_map_uvs does and remembers where each point is used (for the last eight layers so
-// mapped). Its result, 1 when mapped.
+// layer_map_uvs does and remembers where each point is used (for every layer so mapped, until
+// its model is freed). Its result, 1 when mapped.
 int layer_map_point_uvs(Model *model, const char *layer, int32_t point_id);
 // Drops the remembered point uses, so the next point mapping maps the whole layer.
 void layer_forget_point_map();
+// Drops the remembered point uses of the model's layers (when the model is freed).
+void layer_forget_model_point_maps(const Model *model);
+// Maps the texture coordinates of the layer's strip of that id, just added: only its corners
+// when its points lie within the layer's box, else the whole layer as layer_map_uvs does.
+// 1 when mapped.
+int layer_map_added_strip(Model *model, const char *layer, uint32_t strip_id);
 // Maps again the texture coordinates of every layer of the model whose main image is loaded,
 // after an edit of its points or faces, so that they are what reading its saved file back
 // gives. Point id 0: every such layer whole. Point id above 0: that point alone moved from

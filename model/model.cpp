@@ -9,6 +9,7 @@
 #include "foundation/path.h"
 #include "foundation/str.h"
 #include "model/image_cache.h"
+#include "model/layer.h"
 #include "model/model_build.h"
 #include "model/value_check.h"
 
@@ -88,6 +89,7 @@ int model_set_path(Model *model, const char *path)
 int model_free(Model *model)
 {
     if (!model) return 0;
+    layer_forget_model_point_maps(model);
     for (int32_t slot = 0; slot < model->children.capacity; slot++) {
         Child *child = static_cast<Child *>(table_nth(&model->children, slot, 0));
         if (child && child->model) {

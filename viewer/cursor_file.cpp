@@ -42,7 +42,8 @@ XcursorImage *cursor_file_load_cur(const char *path)
     if (ok) {
         unsigned long count = read_u16(header + 4);
         size = static_cast<unsigned long>(info.st_size);
-        ok = size <= DIR_HEADER_SIZE + count * (DIR_ENTRY_SIZE + MAX_IMAGE_SIZE);
+        // The file may have been cut short since its header was read: no size below it.
+        ok = size >= DIR_HEADER_SIZE && size <= DIR_HEADER_SIZE + count * (DIR_ENTRY_SIZE + MAX_IMAGE_SIZE);
     }
     unsigned char *bytes = ok ? static_cast<unsigned char *>(malloc(size)) : nullptr;
     XcursorImage *image = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace model_test;
@@ -540,6 +541,64 @@ TEST(LayerMapPointUvs, OnePointAtATimeIsLinear)
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 3.0);
     for (float uv : strip_uvs(m, "grid")) ASSERT_EQ(0.5f, uv);
+    model_free(m);
+    layer_forget_point_map();
+}
+
+// A model of twelve layers with images over the same 20,000 points: moving points inside the
+// boxes one at a time maps only their corners in each layer, never every layer whole for each
+// move (about 5e8 steps), and leaves each layer as mapping it whole gives.
+TEST(LayerMapImagesAgain, ManyTexturedLayersStayLinear)
+{
+    layer_forget_point_map();
+    Model *m = strip_grid(20000);
+    static uint8_t texel[3] = {255, 255, 255};
+    Layer *grid = model_find_layer(m, "grid");
+    std::vector<std::vector<int32_t>> strips;
+    for (int32_t s = 0; s < grid->strips.capacity; s++)
+        if (Strip *strip = static_cast<Strip *>(table_nth(&grid->strips, s, 0))) {
+            std::vector<int32_t> ids;
+            for (int32_t i = 0; i < strip->vertices.capacity; i++)
+                if (const StripVertex *v = static_cast<StripVertex *>(table_nth(&strip->vertices, i, 0)))
+                    ids.push_back(v->point_id);
+            strips.push_back(ids);
+        }
+    std::vector<std::string> names = {"grid"};
+    for (int k = 1; k < 12; k++) {
+        names.push_back("more" + std::to_string(k));
+        model_add_layer(m, names.back().c_str(), 127, 127, 127, 1, 0, 0);
+        for (const auto &ids : strips)
+            model_add_strip(m, names.back().c_str(), static_cast<int32_t>(ids.size()), ids.data(), nullptr);
+        texture_record_only(m, names.back().c_str());
+        Layer *l = model_find_layer(m, names.back().c_str());
+        l->image_u_axis = 1;
+        l->image_v_axis = 2;
+    }
+    for (const std::string &name : names) {
+        LayerTexture *t = static_cast<LayerTexture *>(table_find(&model_find_layer(m, name.c_str())->texture, 1));
+        t->pixels[LAYER_SLOT_IMAGE] = texel;
+        ASSERT_EQ(1, layer_map_uvs(m, name.c_str()));
+    }
+    auto start = std::chrono::steady_clock::now();
+    int moved = 0;
+    for (int32_t id = 1; id <= 20000 && moved < 2000; id++) {
+        float before[3];
+        memcpy(before, point_find(m, id)->position, sizeof before);
+        if (before[0] <= 0.0f || before[0] >= 99.0f || before[1] <= 0.0f || before[1] >= 199.0f) continue;
+        model_set_point(m, id, 100 - id % 100, id / 100, id % 7, 1.0f);
+        ASSERT_EQ(1, layer_map_images_again(m, id, before));
+        moved++;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        std::vector<float> again = strip_uvs(m, name.c_str());
+        ASSERT_EQ(1, layer_map_uvs(m, name.c_str()));
+        EXPECT_EQ(again, strip_uvs(m, name.c_str()));
+        static_cast<LayerTexture *>(table_find(&model_find_layer(m, name.c_str())->texture, 1))
+            ->pixels[LAYER_SLOT_IMAGE] = nullptr;
+    }
     model_free(m);
     layer_forget_point_map();
 }
