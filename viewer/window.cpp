@@ -213,6 +213,8 @@ WinHandle win_create(const char *name, WinHandle parent, WindowCallback init, Wi
     if (!win_setup_gl(window)) {
         record = win_find_by_hwnd(window);
         if (record != nullptr) {
+            // A palette may have replaced (and freed) the first colormap: free the one held now.
+            colormap = record->colormap;
             Tk_Window tk_parent = popup ? nullptr : Tk_IdToWindow(dpy, parent);
             if (tk_parent != nullptr) {
                 Tk_DeleteEventHandler(tk_parent, StructureNotifyMask, on_parent_event,
